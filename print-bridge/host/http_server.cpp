@@ -1,0 +1,456 @@
+#include "host/http_server.h"
+
+// Boost 1.74's asio/awaitable.hpp uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/console_log.h"
+#include "host/reply_framing.h"
+#include "host/request_path.h"
+#include "host/stack_trace.h"
+
+namespace bridge {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using asio::awaitable;
+using asio::use_awaitable;
+using std::chrono::milliseconds;
+
+namespace {
+
+// The largest request head: 1 MiB for the header lines plus an allowance of 4096 bytes.
+constexpr size_t kHeadLimit = (1 << 20) + 4096;
+// "OPTIONS *" is answered after reading and discarding at most this much of its body.
+constexpr size_t kOptionsBodyAllowance = 4096;
+// Read buffers that a large request grew are given back before a connection waits again.
+constexpr size_t kIdleBufferCapacity = 16 * 1024;
+
+using Parser = http::request_parser<http::buffer_body>;
+
+std::string endpointText(const tcp::endpoint& endpoint) {
+  const auto address = endpoint.address();
+  const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+  return host + ":" + std::to_string(endpoint.port());
+}
+
+// The client went away before a request was complete: close without a reply or an entry.
+bool clientWentAway(const beast::error_code& ec) {
+  return ec == http::error::end_of_stream || ec == http::error::partial_message || ec == asio::error::eof ||
+         ec == asio::error::connection_reset || ec == asio::error::connection_aborted ||
+         ec == asio::error::broken_pipe || ec == asio::error::operation_aborted || ec == asio::error::not_connected;
+}
+
+Refusal refusalForParseError(const beast::error_code& ec) {
+  if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return Refusal::headTooLarge;
+  if (ec == http::error::bad_transfer_encoding) return Refusal::unsupportedTransferEncoding;
+  return Refusal::malformed;
+}
+
+// Checks that the header imposes on a request before anything else is done with it.
+std::optional<Refusal> checkHeader(const Parser::value_type& header) {
+  const auto hosts = header.equal_range(http::field::host);
+  const auto hostCount = std::distance(hosts.first, hosts.second);
+  if (hostCount == 0 && header.version() >= 11) return Refusal::missingHost;
+  if (hostCount > 1) return Refusal::tooManyHosts;
+  // Chunked is the one transfer coding this server decodes (RFC 9112 section 6.1).
+  const auto codings = header.equal_range(http::field::transfer_encoding);
+  if (header.version() >= 11 && codings.first != codings.second) {
+    if (std::distance(codings.first, codings.second) > 1 || !equalsIgnoringCase(codings.first->value(), "chunked"))
+      return Refusal::unsupportedTransferEncoding;
+  }
+  return std::nullopt;
+}
+
+bool hasToken(std::string_view list, std::string_view token) {
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    if (equalsIgnoringCase(item, token)) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// Whether the client lets the connection stay open after this request.
+bool clientKeepsAlive(const Request& request) {
+  const auto connection = request.headers.values("Connection");
+  const auto mentions = [&](std::string_view token) {
+    return std::any_of(connection.begin(), connection.end(), [&](std::string_view v) { return hasToken(v, token); });
+  };
+  return request.version >= 11 ? !mentions("close") : mentions("keep-alive");
+}
+
+// The date of the current second, formatted once per second per thread.
+std::string_view currentHttpDate() {
+  thread_local std::time_t cachedSecond = 0;
+  thread_local std::string cachedText;
+  const std::time_t now = std::time(nullptr);
+  if (now != cachedSecond) {
+    cachedSecond = now;
+    cachedText = httpDate(now);
+  }
+  return cachedText;
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+  explicit Impl(Handler& h) : handler(h), acceptor(io) {}
+
+  Handler& handler;
+  asio::io_context io;
+  tcp::acceptor acceptor;
+  std::string address;
+  std::string failure;
+
+  // Threads that run blocking handlers; the server waits for them before it is destroyed.
+  std::mutex workersMutex;
+  std::condition_variable workersDone;
+  size_t workers = 0;
+
+  awaitable<void> acceptLoop();
+  awaitable<void> session(tcp::socket socket);
+  awaitable<bool> serveOneRequest(tcp::socket& socket, beast::flat_buffer& buffer, const std::string& peer);
+  awaitable<beast::error_code> readHead(tcp::socket& socket, beast::flat_buffer& buffer, Parser& parser);
+  awaitable<bool> readBody(tcp::socket& socket, beast::flat_buffer& buffer, Parser& parser, std::string& body,
+                           size_t limit);
+  awaitable<void> refuse(tcp::socket& socket, Refusal refusal);
+  awaitable<void> runOnOwnThread(const std::function<void()>& work);
+  // Runs the handler chain; false when the handler failed unexpectedly (already logged).
+  bool runHandler(Response& response, Request& request);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Listening and accepting
+
+std::optional<std::string> HttpServer::listen(const std::string& host, const std::string& port) {
+  beast::error_code ec;
+  tcp::resolver resolver(impl_->io);
+  const auto results = resolver.resolve(host, port, ec);
+  if (ec) return "listen tcp: lookup " + host + ": " + ec.message();
+  if (results.empty()) return "listen tcp: lookup " + host + ": no such host";
+  auto chosen = results.begin();
+  for (auto it = results.begin(); it != results.end(); ++it)
+    if (it->endpoint().address().is_v4()) {
+      chosen = it;
+      break;
+    }
+  const tcp::endpoint endpoint = chosen->endpoint();
+  impl_->address = endpointText(endpoint);
+  const auto failed = [&](const char* operation) {
+    return "listen tcp " + impl_->address + ": " + operation + ": " + ec.message();
+  };
+
+  auto& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  if (ec) return failed("socket");
+#ifndef _WIN32
+  // Lets a restarted bridge bind while old connections linger in TIME_WAIT. (On Windows the same
+  // option would let a second program take the port, so it is left off there.)
+  acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+#endif
+  acceptor.bind(endpoint, ec);
+  if (ec) return failed("bind");
+  acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return failed("listen");
+  impl_->address = endpointText(acceptor.local_endpoint());
+  return std::nullopt;
+}
+
+unsigned short HttpServer::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+namespace {
+
+// Failures of a single connection that was reset while it waited in the backlog: skipped, the
+// listener goes on.
+bool connectionLevelAcceptError(const beast::error_code& ec) {
+  return ec == asio::error::connection_aborted || ec == asio::error::connection_reset ||
+         ec == asio::error::not_connected
+#ifdef _WIN32
+         || ec.value() == 64 /* ERROR_NETNAME_DELETED */
+#endif
+      ;
+}
+
+// Failures that pass when the process gets resources back; the accept is retried after a pause.
+bool temporaryAcceptError(const beast::error_code& ec) {
+  return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory ||
+         ec == asio::error::interrupted || ec == asio::error::try_again || ec == asio::error::would_block ||
+         ec == asio::error::timed_out
+#ifndef _WIN32
+         || ec.value() == ENFILE
+#endif
+      ;
+}
+
+std::string delayText(milliseconds delay) {
+  return delay >= std::chrono::seconds(1) ? "1s" : std::to_string(delay.count()) + "ms";
+}
+
+}  // namespace
+
+awaitable<void> HttpServer::Impl::acceptLoop() {
+  milliseconds delay{0};
+  asio::steady_timer pause(io);
+  for (;;) {
+    beast::error_code ec;
+    tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
+    if (!ec) {
+      delay = milliseconds{0};
+      asio::co_spawn(io, session(std::move(socket)), asio::detached);
+      continue;
+    }
+    if (ec == asio::error::operation_aborted) co_return;  // stop()
+    if (connectionLevelAcceptError(ec)) continue;
+    if (!temporaryAcceptError(ec)) {
+      failure = "accept tcp " + address + ": " + ec.message();
+      io.stop();
+      co_return;
+    }
+    delay = delay.count() == 0 ? milliseconds{5} : std::min(delay * 2, milliseconds{1000});
+    logLine("http: Accept error: accept tcp " + address + ": " + ec.message() + "; retrying in " + delayText(delay));
+    pause.expires_after(delay);
+    co_await pause.async_wait(asio::redirect_error(use_awaitable, ec));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One connection
+
+awaitable<void> HttpServer::Impl::session(tcp::socket socket) {
+  beast::error_code ec;
+  const auto remote = socket.remote_endpoint(ec);
+  const std::string peer = ec ? std::string("unknown") : endpointText(remote);
+  beast::flat_buffer buffer;
+  for (;;) {
+    if (buffer.size() == 0) {
+      // An idle connection holds no read buffer: it waits for bytes before taking one.
+      if (buffer.capacity() > kIdleBufferCapacity) buffer.shrink_to_fit();
+      co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(use_awaitable, ec));
+      if (ec) break;
+    }
+    if (!co_await serveOneRequest(socket, buffer, peer)) break;
+  }
+  socket.shutdown(tcp::socket::shutdown_both, ec);
+  socket.close(ec);
+}
+
+awaitable<bool> HttpServer::Impl::serveOneRequest(tcp::socket& socket, beast::flat_buffer& buffer,
+                                                  const std::string& peer) {
+  Parser parser;
+  parser.header_limit(static_cast<std::uint32_t>(kHeadLimit));
+  // The server sets no limit on bodies. (Beast 1.74 compares lengths against an empty optional
+  // limit as if it were zero, so "none" is spelled as the largest value.)
+  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+
+  // Read the request head.
+  beast::error_code ec = co_await readHead(socket, buffer, parser);
+  if (ec) {
+    if (!clientWentAway(ec)) co_await refuse(socket, refusalForParseError(ec));
+    co_return false;
+  }
+  const auto& header = parser.get();
+  if (const auto refusal = checkHeader(header)) {
+    co_await refuse(socket, *refusal);
+    co_return false;
+  }
+
+  Request request;
+  request.method = std::string(header.method_string());
+  request.target = std::string(header.target());
+  request.version = header.version();
+  request.peer = peer;
+  if (!parseRequestTarget(request.target, request.path, request.query, request.hasQuery)) {
+    co_await refuse(socket, Refusal::malformed);
+    co_return false;
+  }
+  for (const auto& field : header) request.headers.add(std::string(field.name_string()), std::string(field.value()));
+
+  const bool serverWideOptions = request.method == "OPTIONS" && request.target == "*";
+
+  // A client that waits for "100 Continue" gets it once its body is to be read.
+  if (!parser.is_done() && request.version >= 11) {
+    const std::string* expect = request.headers.first("Expect");
+    if (expect != nullptr && equalsIgnoringCase(*expect, "100-continue")) {
+      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      co_await asio::async_write(socket, asio::buffer(kContinue), asio::redirect_error(use_awaitable, ec));
+      if (ec) co_return false;
+    }
+  }
+
+  // Read the body.
+  const size_t bodyLimit = serverWideOptions ? kOptionsBodyAllowance : SIZE_MAX;
+  if (!co_await readBody(socket, buffer, parser, request.body, bodyLimit)) co_return false;
+  const bool bodyLeftUnread = !parser.is_done();
+
+  // Serve it.
+  Response response;
+  bool served = true;
+  if (serverWideOptions) {
+    request.releaseBody();
+    response.headers().set("Content-Length", "0");
+    response.commit(200);
+  } else if (handler.mayBlock(request)) {
+    co_await runOnOwnThread([&] { served = runHandler(response, request); });
+  } else {
+    served = runHandler(response, request);
+  }
+  // A failed handler's connection is closed without sending anything further.
+  if (!served) co_return false;
+
+  // Send the reply.
+  FramedReply reply = frameReply(response, request, clientKeepsAlive(request) && !bodyLeftUnread, currentHttpDate());
+  request.releaseBody();
+  co_await asio::async_write(socket, asio::buffer(reply.bytes), asio::redirect_error(use_awaitable, ec));
+  co_return !ec && !reply.closeAfter;
+}
+
+awaitable<beast::error_code> HttpServer::Impl::readHead(tcp::socket& socket, beast::flat_buffer& buffer,
+                                                       Parser& parser) {
+  // The head is counted across reads: a parser alone limits only what one read hands it.
+  size_t headBytes = 0;
+  beast::error_code ec;
+  for (;;) {
+    if (buffer.size() > 0) {
+      try {
+        const size_t used = parser.put(buffer.data(), ec);
+        buffer.consume(used);
+        headBytes += used;
+      } catch (const std::length_error&) {
+        co_return http::error::header_limit;  // Beast holds no single header line longer than 64 KiB
+      }
+      if (parser.is_header_done()) co_return headBytes > kHeadLimit ? http::error::header_limit : beast::error_code{};
+      if (ec && ec != http::error::need_more) co_return ec;
+      // Everything still buffered belongs to the unfinished head.
+      if (headBytes + buffer.size() > kHeadLimit) co_return http::error::header_limit;
+    }
+    const size_t n = co_await socket.async_read_some(buffer.prepare(beast::read_size(buffer, 65536)),
+                                                     asio::redirect_error(use_awaitable, ec));
+    if (ec) co_return headBytes + buffer.size() == 0 ? http::error::end_of_stream : http::error::partial_message;
+    buffer.commit(n);
+  }
+}
+
+awaitable<bool> HttpServer::Impl::readBody(tcp::socket& socket, beast::flat_buffer& buffer, Parser& parser,
+                                           std::string& body, size_t limit) {
+  if (const auto length = parser.content_length())
+    body.reserve(static_cast<size_t>(std::min<std::uint64_t>({*length, limit, 16u << 20})));
+  size_t used = 0;
+  beast::error_code ec;
+  while (!parser.is_done() && used < limit) {
+    if (body.size() == used) body.resize(std::min(limit, std::max<size_t>(body.capacity(), std::max<size_t>(used * 2, 4096))));
+    auto& slot = parser.get().body();
+    slot.data = body.data() + used;
+    slot.size = body.size() - used;
+    co_await http::async_read(socket, buffer, parser, asio::redirect_error(use_awaitable, ec));
+    used = body.size() - slot.size;
+    if (ec == http::error::need_buffer) ec = {};
+    if (ec) {
+      if (!clientWentAway(ec)) co_await refuse(socket, refusalForParseError(ec));
+      co_return false;
+    }
+  }
+  body.resize(used);
+  co_return true;
+}
+
+awaitable<void> HttpServer::Impl::refuse(tcp::socket& socket, Refusal refusal) {
+  beast::error_code ec;
+  const std::string reply = refusalReply(refusal);
+  co_await asio::async_write(socket, asio::buffer(reply), asio::redirect_error(use_awaitable, ec));
+  // Half-close and let the client's unread bytes drain, so that closing does not reset the
+  // connection before the client has read the refusal.
+  socket.shutdown(tcp::socket::shutdown_send, ec);
+  std::vector<char> sink(16 * 1024);
+  size_t drained = 0;
+  while (!ec && drained < (4u << 20)) {
+    drained += co_await socket.async_read_some(asio::buffer(sink), asio::redirect_error(use_awaitable, ec));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running handlers
+
+bool HttpServer::Impl::runHandler(Response& response, Request& request) {
+  try {
+    handler.serve(response, request);
+    return true;
+  } catch (const std::exception& fault) {
+    logLine("http: panic serving " + request.peer + ": " + fault.what() + "\n" + currentStackTrace());
+  } catch (...) {
+    logLine("http: panic serving " + request.peer + ": unknown exception\n" + currentStackTrace());
+  }
+  return false;
+}
+
+awaitable<void> HttpServer::Impl::runOnOwnThread(const std::function<void()>& work) {
+  co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
+      [this, &work](auto completion) {
+        {
+          std::lock_guard lock(workersMutex);
+          ++workers;
+        }
+        auto pending = std::make_shared<decltype(completion)>(std::move(completion));
+        auto finish = [this, &work, pending] {
+          work();
+          // Resume the connection's coroutine on the I/O threads, not on this one.
+          auto executor = asio::get_associated_executor(*pending, io.get_executor());
+          asio::post(executor, std::move(*pending));
+          std::lock_guard lock(workersMutex);
+          if (--workers == 0) workersDone.notify_all();
+        };
+        try {
+          std::thread(finish).detach();
+        } catch (const std::system_error&) {
+          finish();  // no thread to be had: serve the request here rather than not at all
+        }
+      },
+      use_awaitable);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+HttpServer::HttpServer(Handler& handler) : impl_(std::make_unique<Impl>(handler)) {}
+
+HttpServer::~HttpServer() {
+  stop();
+  std::unique_lock lock(impl_->workersMutex);
+  impl_->workersDone.wait(lock, [&] { return impl_->workers == 0; });
+}
+
+std::string HttpServer::serve() {
+  asio::co_spawn(impl_->io, impl_->acceptLoop(), asio::detached);
+  const unsigned poolSize = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<std::thread> pool;
+  for (unsigned i = 1; i < poolSize; ++i) pool.emplace_back([this] { impl_->io.run(); });
+  impl_->io.run();
+  for (auto& thread : pool) thread.join();
+  return impl_->failure;
+}
+
+void HttpServer::stop() {
+  beast::error_code ec;
+  impl_->acceptor.close(ec);
+  impl_->io.stop();
+}
+
+}  // namespace bridge

@@ -1,0 +1,44 @@
+// Compact JSON text with the escapes that browsers can embed safely in HTML: <, > and & are
+// escaped, so are U+2028 and U+2029, and every byte that begins no valid UTF-8 sequence becomes
+// one \ufffd.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace bridge {
+
+void appendJsonString(std::string& out, std::string_view text);
+
+// The length of the valid UTF-8 sequence (RFC 3629) that begins text, or 0 where none begins.
+size_t validUtf8SequenceLength(std::string_view text);
+
+// Writes one object's members in the order they are given.
+class JsonObjectWriter {
+ public:
+  explicit JsonObjectWriter(std::string& out);
+  JsonObjectWriter& field(std::string_view key, std::string_view text);
+  JsonObjectWriter& field(std::string_view key, const char* text) { return field(key, std::string_view(text)); }
+  JsonObjectWriter& field(std::string_view key, std::int64_t number);
+  JsonObjectWriter& field(std::string_view key, bool flag);
+  JsonObjectWriter& field(std::string_view key, const std::vector<std::string>& texts);
+  void close();
+
+ private:
+  void key(std::string_view key);
+  std::string& out_;
+  bool first_ = true;
+};
+
+// A reply whose members are not fixed by a record. std::string orders keys byte by byte as
+// unsigned bytes, which is the order the members are written in.
+using JsonScalar = std::variant<std::string, std::int64_t, bool, std::vector<std::string>>;
+using JsonDictionary = std::map<std::string, JsonScalar>;
+
+void writeJson(std::string& out, const JsonDictionary& dictionary);
+
+}  // namespace bridge

@@ -1,0 +1,62 @@
+#include "host/router.h"
+
+#include "host/request_path.h"
+
+namespace bridge {
+
+namespace {
+
+void redirect(Response& response, const Request& request, const std::string& cleaned) {
+  std::string location = percentEncodePath(cleaned);
+  if (!request.query.empty()) location += "?" + request.query;
+
+  const bool hadContentType = response.headers().has("Content-Type");
+  response.headers().set("Location", location);
+  if (!hadContentType && (request.method == "GET" || request.method == "HEAD"))
+    response.headers().set("Content-Type", "text/html; charset=utf-8");
+  response.commit(301);
+  if (!hadContentType && request.method == "GET")
+    response.write("<a href=\"" + htmlEscape(location) + "\">Moved Permanently</a>.\n\n");
+}
+
+void notFound(Response& response) {
+  response.headers().remove("Content-Length");
+  response.headers().set("Content-Type", "text/plain; charset=utf-8");
+  response.headers().set("X-Content-Type-Options", "nosniff");
+  response.commit(404);
+  response.write("404 page not found\n");
+}
+
+}  // namespace
+
+void Router::add(std::string path, HandlerFunction handler, Blocking blocking) {
+  routes_.push_back({std::move(path), std::move(handler), blocking});
+}
+
+const Router::Route* Router::find(const std::string& cleanedPath) const {
+  for (const auto& route : routes_)
+    if (route.path == cleanedPath) return &route;
+  return nullptr;
+}
+
+void Router::serve(Response& response, Request& request) {
+  if (request.target == "*") {
+    // The server-wide target names no resource: only "OPTIONS *" means something, and the
+    // server answers that itself.
+    if (request.version >= 11) response.headers().set("Connection", "close");
+    response.commit(400);
+    return;
+  }
+  const std::string cleaned = cleanPath(request.path);
+  if (cleaned != request.path) return redirect(response, request, cleaned);
+  if (const Route* route = find(cleaned)) return route->handler(response, request);
+  notFound(response);
+}
+
+bool Router::mayBlock(const Request& request) const {
+  if (request.target == "*" || cleanPath(request.path) != request.path) return false;
+  const Route* route = find(request.path);
+  return route != nullptr && route->blocking == Blocking::yes;
+}
+
+}  // namespace bridge

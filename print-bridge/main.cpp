@@ -1,0 +1,33 @@
+// Tellumo Print Bridge: lets a web application print raw receipts through the machine's print
+// spooler, over HTTP on localhost:19000.
+#include <string>
+
+#include "endpoints/health.h"
+#include "host/console_log.h"
+#include "host/http_server.h"
+#include "host/router.h"
+
+namespace {
+constexpr const char* listenPort = "19000";
+}  // namespace
+
+int main() {
+  using namespace bridge;
+
+  Router routes;
+  routes.add("/health", handleHealth);
+
+  const std::string listenAddress = std::string("localhost:") + listenPort;
+  logLine(std::string("🖨️  Tellumo Print Bridge v") + serviceVersion + " starting...");
+  logLine("📡 Listening on http://" + listenAddress);
+  logLine("✅ Ready to accept print jobs from browser");
+  logLine("");
+
+  HttpServer server(routes);
+  std::string failure;
+  if (auto listenFailure = server.listen("localhost", listenPort))
+    failure = *listenFailure;
+  else
+    failure = server.serve();
+  logFatal("❌ Server failed to start: " + failure);
+}

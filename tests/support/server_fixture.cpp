@@ -1,0 +1,37 @@
+#include "support/server_fixture.h"
+
+#include <stdexcept>
+
+#include "host/console_log.h"
+
+namespace bridge::testing {
+
+CapturedLog::CapturedLog() {
+  setLogSinkForTesting([this](std::string_view entry) {
+    std::lock_guard lock(mutex_);
+    // "YYYY/MM/DD hh:mm:ss " is 20 bytes; the line feed ends the entry.
+    std::string message(entry.substr(20));
+    if (!message.empty() && message.back() == '\n') message.pop_back();
+    messages_.push_back(std::move(message));
+  });
+}
+
+CapturedLog::~CapturedLog() { setLogSinkForTesting(nullptr); }
+
+std::vector<std::string> CapturedLog::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+RunningServer::RunningServer(Handler& handler) : server_(handler) {
+  if (auto failure = server_.listen("127.0.0.1", "0")) throw std::runtime_error(*failure);
+  port_ = server_.port();
+  thread_ = std::thread([this] { server_.serve(); });
+}
+
+RunningServer::~RunningServer() {
+  server_.stop();
+  thread_.join();
+}
+
+}  // namespace bridge::testing
