@@ -1,0 +1,83 @@
+"""Starts the real print-bridge program on port 19000 and reads its console log."""
+import os
+import shlex
+import socket
+import subprocess
+import threading
+import time
+
+PORT = 19000
+
+
+def bridge_command():
+    """The command that starts the bridge: BRIDGE_COMMAND, set by the test runner."""
+    return shlex.split(os.environ["BRIDGE_COMMAND"])
+
+
+def port_is_open(port=PORT):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=0.2):
+            return True
+    except OSError:
+        return False
+
+
+class Bridge:
+    """A running bridge; its standard error is collected as bytes."""
+
+    def __init__(self, env=None, wait_for_port=True):
+        self.stderr = b""
+        self._lock = threading.Lock()
+        self.process = subprocess.Popen(
+            bridge_command(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env={**os.environ, **(env or {})})
+        self._reader = threading.Thread(target=self._read_stderr, daemon=True)
+        self._reader.start()
+        self.listening = wait_for_port
+        if wait_for_port:
+            deadline = time.time() + 30
+            while not port_is_open():
+                if self.process.poll() is not None or time.time() > deadline:
+                    raise RuntimeError("bridge did not start listening: " + self.log_text())
+                time.sleep(0.02)
+
+    def _read_stderr(self):
+        for chunk in iter(lambda: self.process.stderr.read1(65536), b""):
+            with self._lock:
+                self.stderr += chunk
+
+    def log_text(self):
+        with self._lock:
+            return self.stderr.decode("utf-8", "replace")
+
+    def messages(self):
+        """Console entries without their 20-byte date-and-time prefix."""
+        return [line[20:] for line in self.log_text().splitlines()]
+
+    def wait_for_message(self, predicate, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for message in self.messages():
+                if predicate(message):
+                    return message
+            time.sleep(0.02)
+        raise AssertionError("no such console entry in:\n" + self.log_text())
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self._reader.join(timeout=5)
+        deadline = time.time() + 10
+        while self.listening and port_is_open() and time.time() < deadline:
+            time.sleep(0.05)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()

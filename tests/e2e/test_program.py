@@ -1,0 +1,53 @@
+"""The real program on port 19000: banner, health over curl, a second instance."""
+import json
+import re
+import subprocess
+import unittest
+
+from bridge_process import Bridge
+
+PREFIX = re.compile(rb"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d $")
+
+
+class ProgramTest(unittest.TestCase):
+    def test_banner_is_four_entries_written_before_listening(self):
+        with Bridge() as bridge:
+            bridge.wait_for_message(lambda m: m == "")
+            lines = bridge.stderr.split(b"\n")
+        self.assertGreaterEqual(len(lines), 5)
+        messages = [line[20:] for line in lines[:4]]
+        self.assertEqual(messages[0], "🖨️  Tellumo Print Bridge v1.0.0 starting...".encode())
+        self.assertEqual(messages[1], "📡 Listening on http://localhost:19000".encode())
+        self.assertEqual(messages[2], "✅ Ready to accept print jobs from browser".encode())
+        self.assertRegex(lines[3], PREFIX)  # the empty entry: the prefix, its blank, nothing else
+        for line in lines[:3]:
+            self.assertRegex(line[:20], PREFIX)
+
+    def test_curl_gets_health_and_the_console_logs_it(self):
+        with Bridge() as bridge:
+            result = subprocess.run(["curl", "-s", "-i", "http://localhost:19000/health"], capture_output=True,
+                                    check=True, timeout=30)
+            head, body = result.stdout.split(b"\r\n\r\n", 1)
+            self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"), head)
+            self.assertIn(b"\r\nContent-Type: application/json\r\n", head)
+            self.assertRegex(head, rb"\r\nDate: \w{3}, \d\d \w{3} \d{4} \d\d:\d\d:\d\d GMT")
+            reply = json.loads(body)
+            self.assertEqual(list(reply), ["status", "version", "os", "timestamp"])
+            self.assertEqual((reply["status"], reply["version"], reply["os"]), ("ok", "1.0.0", "windows"))
+            self.assertTrue(body.endswith(b"}\n"))
+            bridge.wait_for_message(lambda m: m == "✓ Health check: OK")
+
+    def test_second_instance_logs_the_failure_and_exits_with_status_1(self):
+        with Bridge():
+            second = Bridge(wait_for_port=False)
+            status = second.process.wait(timeout=30)
+            second.stop()
+            self.assertEqual(status, 1)
+            messages = second.messages()
+            self.assertEqual(len(messages), 5, second.log_text())
+            self.assertTrue(messages[0].startswith("🖨️  Tellumo Print Bridge"))
+            self.assertRegex(messages[4], r"^❌ Server failed to start: listen tcp 127\.0\.0\.1:19000: bind: .+")
+
+
+if __name__ == "__main__":
+    unittest.main()
