@@ -10,12 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "unicode.h"
+
 namespace bridge {
 
 void appendJsonString(std::string& out, std::string_view text);
-
-// The length of the valid UTF-8 sequence (RFC 3629) that begins text, or 0 where none begins.
-size_t validUtf8SequenceLength(std::string_view text);
 
 // Writes one object's members in the order they are given.
 class JsonObjectWriter {

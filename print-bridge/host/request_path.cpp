@@ -34,7 +34,7 @@ std::optional<std::string> percentDecode(std::string_view text) {
 
 bool parseRequestTarget(std::string_view target, std::string& path, std::string& query, bool& hasQuery) {
   if (target == "*") {
-    path = "*";
+    path = std::string(1, '*');
     return true;
   }
   if (target.empty()) return false;

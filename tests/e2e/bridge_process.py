@@ -29,7 +29,7 @@ class Bridge:
         self.stderr = b""
         self._lock = threading.Lock()
         self.process = subprocess.Popen(
-            bridge_command(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            bridge_command(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
             env={**os.environ, **(env or {})})
         self._reader = threading.Thread(target=self._read_stderr, daemon=True)
         self._reader.start()
@@ -72,6 +72,7 @@ class Bridge:
                 self.process.kill()
                 self.process.wait()
         self._reader.join(timeout=5)
+        self.process.stderr.close()
         deadline = time.time() + 10
         while self.listening and port_is_open() and time.time() < deadline:
             time.sleep(0.05)

@@ -1,0 +1,120 @@
+#include "endpoints/print.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "endpoints/base64.h"
+#include "endpoints/method_check.h"
+#include "endpoints/print_request.h"
+#include "host/console_log.h"
+#include "host/json_reply.h"
+
+namespace bridge {
+
+namespace {
+
+const DocumentInfo kReceiptDocument{"Tellumo Receipt", "RAW"};
+
+// Clean-up steps registered as a job acquires things, run in reverse order on every way out.
+class CleanupSteps {
+ public:
+  CleanupSteps() = default;
+  CleanupSteps(const CleanupSteps&) = delete;
+  CleanupSteps& operator=(const CleanupSteps&) = delete;
+  ~CleanupSteps() {
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) (*step)();
+  }
+  void add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+
+ private:
+  std::vector<std::function<void()>> steps_;
+};
+
+void fail(Response& response, int status, const std::string& error, const std::string& message,
+          const std::string& consoleLine) {
+  logLine(consoleLine);
+  respondJSON(response, status, ErrorResponse{error, message});
+}
+
+}  // namespace
+
+void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
+  if (!requireMethod(response, request, "POST")) return;
+
+  PrintRequestReading reading = readPrintRequest(request.body);
+  if (reading.failure) {
+    const std::string& text = reading.failure->text;
+    return fail(response, 400, "Invalid JSON payload", text, "❌ Invalid JSON payload: " + text);
+  }
+  const PrintRequest& job = reading.request;
+
+  CleanupSteps cleanup;
+  cleanup.add([&request] { request.releaseBody(); });
+
+  if (job.PrinterName.empty()) {
+    respondJSON(response, 400, ErrorResponse{"Missing printer_name", "printer_name is required"});
+    return;
+  }
+  if (job.DataBase64.empty()) {
+    respondJSON(response, 400, ErrorResponse{"Missing data_base64", "data_base64 is required"});
+    return;
+  }
+  logLine("🖨️  Print job received for: " + job.PrinterName);
+
+  std::string receipt;
+  if (auto failure = decodeBase64(job.DataBase64, receipt))
+    return fail(response, 400, "Invalid Base64 data", *failure, "❌ Failed to decode Base64 data: " + *failure);
+  logLine("📄 Decoded " + std::to_string(receipt.size()) + " bytes of ESC/POS data");
+
+  // The spooler takes one write of at most 4 GiB - 1 bytes.
+  if (receipt.size() > std::numeric_limits<std::uint32_t>::max()) {
+    const std::string text = "a receipt of " + std::to_string(receipt.size()) + " bytes does not fit one spooler write";
+    return fail(response, 400, "Receipt too large", text, "❌ Receipt too large: " + text);
+  }
+
+  OpenedPrinter opened = spooler.openPrinter(job.PrinterName);
+  if (opened.error) {
+    const std::string& text = opened.error->text;
+    return fail(response, 500, "Failed to open printer", text,
+                "❌ Failed to open printer '" + job.PrinterName + "': " + text);
+  }
+  // The clean-up steps own the handle, so it outlives every step that uses it.
+  std::shared_ptr<PrinterHandle> printer = std::move(opened.handle);
+  cleanup.add([printer] { printer->close(); });
+
+  if (auto failure = printer->startDocument(kReceiptDocument))
+    return fail(response, 500, "Failed to start print job", failure->text,
+                "❌ Failed to start print document: " + failure->text);
+  cleanup.add([printer] { printer->endDocument(); });
+
+  if (auto failure = printer->startPage())
+    return fail(response, 500, "Failed to start page", failure->text, "❌ Failed to start page: " + failure->text);
+
+  // Base64 text of nothing but line breaks decodes to no bytes, and an empty write would leave a
+  // blank job behind: the job is ended unprinted instead.
+  if (receipt.empty()) {
+    const std::string text = "data_base64 holds no receipt bytes";
+    return fail(response, 400, "Empty receipt", text, "❌ Nothing to print: " + text);
+  }
+
+  std::uint32_t written = 0;
+  if (auto failure = printer->write(receipt, written))
+    return fail(response, 500, "Failed to write to printer", failure->text,
+                "❌ Failed to write to printer: " + failure->text);
+
+  if (auto failure = printer->endPage())
+    return fail(response, 500, "Failed to end page", failure->text, "❌ Failed to end page: " + failure->text);
+
+  logLine("✅ Print job sent successfully (" + std::to_string(written) + " bytes written)");
+  JsonDictionary reply;
+  reply["success"] = true;
+  reply["printer_name"] = job.PrinterName;
+  reply["bytes_written"] = static_cast<std::int64_t>(written);
+  reply["message"] = std::string("Print job sent to Windows spooler successfully");
+  respondJSON(response, 200, reply);
+}
+
+}  // namespace bridge

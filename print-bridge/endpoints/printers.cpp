@@ -1,0 +1,42 @@
+#include "endpoints/printers.h"
+
+#include "endpoints/method_check.h"
+#include "host/console_log.h"
+#include "host/json_reply.h"
+
+namespace bridge {
+
+namespace {
+
+// A list as the console shows it: the names separated by single blanks, within brackets.
+std::string bracketedList(const std::vector<std::string>& names) {
+  std::string text = "[";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text.push_back(' ');
+    text.append(names[i]);
+  }
+  return text + "]";
+}
+
+}  // namespace
+
+void writeJson(std::string& out, const PrintersResponse& reply) {
+  JsonObjectWriter(out).field("printers", reply.Printers).field("count", reply.Count).close();
+}
+
+void handlePrinters(Response& response, Request& request, PrintSpooler& spooler) {
+  if (!requireMethod(response, request, "GET")) return;
+  logLine("📋 Fetching installed printers...");
+  PrinterList list = spooler.listPrinters();
+  if (list.error) {
+    logLine("❌ Failed to read printers: " + list.error->text);
+    respondJSON(response, 500, ErrorResponse{"Failed to read printers", list.error->text});
+    return;
+  }
+  const auto count = static_cast<std::int64_t>(list.names.size());
+  const std::string shown = bracketedList(list.names);
+  respondJSON(response, 200, PrintersResponse{std::move(list.names), count});
+  logLine("✓ Found " + std::to_string(count) + " printer(s): " + shown);
+}
+
+}  // namespace bridge

@@ -1,0 +1,22 @@
+// GET /printers: the names of the spooler's printers and their count.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/http_message.h"
+#include "spooler/spooler.h"
+
+namespace bridge {
+
+struct PrintersResponse {
+  std::vector<std::string> Printers;
+  std::int64_t Count = 0;
+};
+
+void writeJson(std::string& out, const PrintersResponse& reply);
+
+void handlePrinters(Response& response, Request& request, PrintSpooler& spooler);
+
+}  // namespace bridge

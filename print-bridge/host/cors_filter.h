@@ -1,0 +1,53 @@
+// The cross-origin filter: answers CORS preflights itself, turns away actual requests from
+// browser origins outside its list, and tells the browser which replies the calling page may
+// read. It logs nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/http_message.h"
+
+namespace bridge {
+
+struct CorsSettings {
+  std::vector<std::string> allowedOrigins;  // exact origins, or one "*" standing for any text
+  std::vector<std::string> allowedMethods;
+  std::vector<std::string> allowedHeaders;
+  int maxAgeSeconds = 0;
+};
+
+// The bridge's fixed settings: the web application's origins in development and production.
+CorsSettings bridgeCorsSettings();
+
+// "content-type" becomes "Content-Type"; a name that is not all token characters stays as it is.
+std::string canonicalHeaderName(std::string_view name);
+
+class CorsFilter : public Handler {
+ public:
+  CorsFilter(const CorsSettings& settings, Handler& next);
+
+  void serve(Response& response, Request& request) override;
+  bool mayBlock(const Request& request) const override;
+
+  bool originAllowed(std::string_view origin) const;
+
+ private:
+  struct WildcardOrigin {
+    std::string prefix;
+    std::string suffix;
+  };
+  static bool isPreflight(const Request& request);
+  bool methodAllowed(std::string_view method) const;
+  void answerPreflight(Response& response, const Request& request) const;
+
+  std::vector<std::string> exactOrigins_;
+  std::vector<WildcardOrigin> wildcardOrigins_;
+  std::vector<std::string> methods_;
+  std::vector<std::string> headers_;
+  std::string maxAge_;
+  Handler& next_;
+};
+
+}  // namespace bridge

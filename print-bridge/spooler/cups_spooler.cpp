@@ -1,0 +1,186 @@
+// The print spooler on Linux and macOS: the queues of the CUPS server that libcups is pointed at.
+//
+// Each request gets a connection of its own (libcups keeps its state per thread, and no
+// connection is shared between threads). Every call on it gives up after 60 s without progress,
+// so a CUPS server that stopped answering cannot hold a request for ever; a large job that keeps
+// moving is never cut. The listing and the checks are sent as plain IPP requests on that
+// connection because the libcups conveniences for them open connections of their own, which
+// ignore the time-out.
+//
+// The winspool steps map onto CUPS as follows:
+//   open printer    connect to the server (a server that is down fails here) and ask for the
+//                   queue's attributes (an unknown queue fails here)
+//   start document  Create-Job named after the document
+//   start page      start the job's one document, format application/vnd.cups-raw
+//   write           send all bytes of the document
+//   end page        finish the document: CUPS accepts it for printing or says why not
+//   end document    cancel the job if its document was never finished, so that nothing is left
+//                   held on the queue
+//   close           close the connection
+#include <cups/cups.h>
+
+#include <memory>
+
+#include "spooler/spooler.h"
+
+namespace bridge {
+
+namespace {
+
+constexpr double kInactivityLimitSeconds = 60.0;
+constexpr int kConnectTimeoutMs = 30000;
+constexpr const char* kRawFormat = "application/vnd.cups-raw";
+
+SpoolerError lastCupsError() {
+  return {static_cast<std::uint32_t>(cupsLastError()), cupsLastErrorString()};
+}
+
+bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
+
+int giveUpAfterTimeout(http_t*, void*) { return 0; }
+
+struct HttpClose {
+  void operator()(http_t* http) const { httpClose(http); }
+};
+using Connection = std::unique_ptr<http_t, HttpClose>;
+
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
+
+// A connection to the CUPS server with the inactivity limit set; null with the error on failure.
+Connection connectToServer(SpoolerStatus& error) {
+  Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs,
+                               nullptr));
+  if (!http) {
+    error = lastCupsError();
+    return nullptr;
+  }
+  httpSetTimeout(http.get(), kInactivityLimitSeconds, giveUpAfterTimeout, nullptr);
+  return http;
+}
+
+std::string printerUri(const std::string& name) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   name.c_str());
+  return uri;
+}
+
+// Sends a request on the connection; the response, or null with the error.
+IppMessage send(http_t* http, ipp_t* request, SpoolerStatus& error) {
+  IppMessage response(cupsDoRequest(http, request, "/"));
+  if (!response || !succeeded(cupsLastError())) {
+    error = lastCupsError();
+    return nullptr;
+  }
+  return response;
+}
+
+class CupsPrinter : public PrinterHandle {
+ public:
+  CupsPrinter(Connection http, std::string name) : http_(std::move(http)), name_(std::move(name)) {}
+
+  SpoolerStatus startDocument(const DocumentInfo& document) override {
+    documentName_ = document.name;
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name_).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, document.name.c_str());
+    SpoolerStatus error;
+    IppMessage response = send(http_.get(), request, error);
+    if (error) return error;
+    ipp_attribute_t* id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER);
+    if (id == nullptr) return SpoolerError{static_cast<std::uint32_t>(IPP_STATUS_ERROR_INTERNAL), "no job-id"};
+    jobId_ = ippGetInteger(id, 0);
+    return std::nullopt;
+  }
+
+  SpoolerStatus startPage() override {
+    if (cupsStartDocument(http_.get(), name_.c_str(), jobId_, documentName_.c_str(), kRawFormat, 1) !=
+        HTTP_STATUS_CONTINUE)
+      return lastCupsError();
+    return std::nullopt;
+  }
+
+  SpoolerStatus write(std::string_view bytes, std::uint32_t& written) override {
+    written = 0;
+    if (cupsWriteRequestData(http_.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) return lastCupsError();
+    written = static_cast<std::uint32_t>(bytes.size());
+    return std::nullopt;
+  }
+
+  SpoolerStatus endPage() override {
+    if (!succeeded(cupsFinishDocument(http_.get(), name_.c_str()))) return lastCupsError();
+    documentFinished_ = true;
+    return std::nullopt;
+  }
+
+  void endDocument() override {
+    if (jobId_ == 0 || documentFinished_) return;
+    // A fresh connection: the job's own may be in the middle of a document that failed.
+    SpoolerStatus ignored;
+    if (Connection http = connectToServer(ignored)) cupsCancelJob2(http.get(), name_.c_str(), jobId_, 0);
+  }
+
+  void close() override { http_.reset(); }
+
+ private:
+  Connection http_;
+  std::string name_;
+  std::string documentName_;
+  int jobId_ = 0;
+  bool documentFinished_ = false;
+};
+
+class CupsSpooler : public PrintSpooler {
+ public:
+  PrinterList listPrinters() override {
+    PrinterList list;
+    Connection http = connectToServer(list.error);
+    if (!http) return list;
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    IppMessage response(cupsDoRequest(http.get(), request, "/"));
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return list;  // a server without queues
+    if (!response || !succeeded(status)) {
+      list.error = lastCupsError();
+      return list;
+    }
+    for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a != nullptr; a = ippNextAttribute(response.get())) {
+      const char* attributeName = ippGetName(a);
+      if (attributeName != nullptr && std::string_view(attributeName) == "printer-name")
+        list.names.emplace_back(ippGetString(a, 0, nullptr));
+    }
+    return list;
+  }
+
+  OpenedPrinter openPrinter(const std::string& name) override {
+    OpenedPrinter opened;
+    if (name.find('\0') != std::string::npos) {
+      // CUPS takes names as C strings; such a name can name no queue.
+      opened.error = SpoolerError{static_cast<std::uint32_t>(IPP_STATUS_ERROR_NOT_FOUND),
+                                  "The printer or class does not exist."};
+      return opened;
+    }
+    Connection http = connectToServer(opened.error);
+    if (!http) return opened;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    if (!send(http.get(), request, opened.error)) return opened;
+    opened.handle = std::make_unique<CupsPrinter>(std::move(http), name);
+    return opened;
+  }
+};
+
+}  // namespace
+
+PrintSpooler& systemSpooler() {
+  static CupsSpooler spooler;
+  return spooler;
+}
+
+}  // namespace bridge

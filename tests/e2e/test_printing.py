@@ -1,0 +1,115 @@
+"""The real program printing through a private CUPS server to capture listeners."""
+import base64
+import http.client
+import json
+import os
+import threading
+import unittest
+
+from bridge_process import Bridge
+from cups_server import PrivateCups
+
+
+def call(method, path, body=None, headers=None):
+    connection = http.client.HTTPConnection("127.0.0.1", 19000, timeout=120)
+    connection.request(method, path, body=body, headers=headers or {})
+    reply = connection.getresponse()
+    data = reply.read()
+    connection.close()
+    return reply.status, json.loads(data) if data else None
+
+
+def print_job(printer, receipt, wrap=False):
+    text = base64.encodebytes(receipt).decode().replace("\n", "\r\n") if wrap else base64.b64encode(receipt).decode()
+    return call("POST", "/print", json.dumps({"printer_name": printer, "data_base64": text}),
+                {"Content-Type": "application/json"})
+
+
+class PrintingTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.cups = PrivateCups()
+        cls.bridge = Bridge(env=cls.cups.env)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bridge.stop()
+        cls.cups.close()
+
+    def setUp(self):
+        for listener in self.cups.listeners.values():
+            listener.take_jobs()
+
+    def test_lists_the_queues_of_the_cups_server(self):
+        status, reply = call("GET", "/printers")
+        self.assertEqual(status, 200)
+        self.assertEqual(reply, {"printers": ["Bar", "Kitchen"], "count": 2})
+        self.bridge.wait_for_message(lambda m: m == "✓ Found 2 printer(s): [Bar Kitchen]")
+
+    def test_every_byte_value_arrives_unchanged(self):
+        receipt = bytes(range(256)) + b"\x1b@\x1dV\x00"
+        status, reply = print_job("Kitchen", receipt)
+        self.assertEqual(status, 200, reply)
+        self.assertEqual(reply, {"bytes_written": len(receipt), "message": "Print job sent to Windows spooler successfully",
+                                 "printer_name": "Kitchen", "success": True})
+        self.assertEqual(self.cups.listeners["Kitchen"].wait_for_jobs(1), [receipt])
+
+    def test_base64_wrapped_in_crlf_lines_prints_the_same_bytes(self):
+        receipt = os.urandom(3000)
+        status, _ = print_job("Bar", receipt, wrap=True)
+        self.assertEqual(status, 200)
+        self.assertEqual(self.cups.listeners["Bar"].wait_for_jobs(1), [receipt])
+
+    def test_a_five_megabyte_receipt_arrives_whole(self):
+        receipt = os.urandom(5 * 1000 * 1000)
+        status, reply = print_job("Kitchen", receipt)
+        self.assertEqual((status, reply["bytes_written"]), (200, len(receipt)))
+        self.assertEqual(self.cups.listeners["Kitchen"].wait_for_jobs(1, timeout=60), [receipt])
+
+    def test_two_jobs_at_once_to_one_queue_are_two_jobs(self):
+        receipts = [b"first receipt\n" * 1000, b"second receipt\n" * 1000]
+        results = [None, None]
+
+        def send(i):
+            results[i] = print_job("Bar", receipts[i])
+
+        threads = [threading.Thread(target=send, args=(i,)) for i in range(2)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        self.assertEqual([r[0] for r in results], [200, 200])
+        self.assertEqual(sorted(self.cups.listeners["Bar"].wait_for_jobs(2)), sorted(receipts))
+
+    def test_an_unknown_printer_is_a_500_with_the_cups_text(self):
+        status, reply = print_job("NoSuchPrinter", b"x")
+        self.assertEqual(status, 500)
+        self.assertEqual(reply, {"error": "Failed to open printer", "message": "The printer or class does not exist."})
+        self.bridge.wait_for_message(
+            lambda m: m == "❌ Failed to open printer 'NoSuchPrinter': The printer or class does not exist.")
+
+
+class StoppedCupsTest(unittest.TestCase):
+    def test_a_stopped_cups_server_fails_the_listing_and_the_job_then_recovers(self):
+        cups = PrivateCups(queues=("Kitchen",))
+        try:
+            with Bridge(env=cups.env) as bridge:
+                cups.stop()
+                status, reply = call("GET", "/printers")
+                self.assertEqual(status, 500)
+                self.assertEqual(reply["error"], "Failed to read printers")
+                self.assertTrue(reply["message"])
+                status, reply = print_job("Kitchen", b"x")
+                self.assertEqual((status, reply["error"]), (500, "Failed to open printer"))
+                bridge.wait_for_message(lambda m: m.startswith("❌ Failed to read printers: "))
+
+                cups.start()
+                status, reply = print_job("Kitchen", b"back again\n")
+                self.assertEqual(status, 200, reply)
+                self.assertEqual(cups.listeners["Kitchen"].wait_for_jobs(1), [b"back again\n"])
+        finally:
+            cups.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,171 @@
+#include "endpoints/print.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_spooler.h"
+#include "support/server_fixture.h"
+
+namespace bridge {
+namespace {
+
+using testing::ScriptedSpooler;
+using Step = ScriptedSpooler::Step;
+using Lines = std::vector<std::string>;
+
+struct Served {
+  Response response;
+  Lines log;
+  bool bodyReleased = false;
+};
+
+Served print(ScriptedSpooler& spooler, const std::string& body, const std::string& method = "POST") {
+  testing::CapturedLog log;
+  Served served;
+  Request request;
+  request.method = method;
+  request.body = body;
+  handlePrint(served.response, request, spooler);
+  served.log = log.messages();
+  served.bodyReleased = request.body.empty() && request.body.capacity() < body.size();
+  return served;
+}
+
+// "Kitchen" with 42 bytes: "ESC @" and a line of text.
+const std::string kReceipt = std::string("\x1b@", 2) + "Table 7: 2 x Coffee, 1 x Cake ........\n";
+const std::string kJob = R"({"printer_name":"Kitchen","data_base64":"G0BUYWJsZSA3OiAyIHggQ29mZmVlLCAxIHggQ2FrZSAuLi4uLi4uLgo="})";
+
+TEST(HandlePrint, SendsOneRawDocumentAndRepliesWithTheCountWritten) {
+  ASSERT_EQ(kReceipt.size(), 42u);
+  ScriptedSpooler spooler;
+  const Served served = print(spooler, kJob);
+  EXPECT_EQ(served.response.status(), 200);
+  EXPECT_EQ(*served.response.committedHeaders().first("Content-Type"), "application/json");
+  EXPECT_EQ(served.response.body(),
+            "{\"bytes_written\":42,\"message\":\"Print job sent to Windows spooler successfully\","
+            "\"printer_name\":\"Kitchen\",\"success\":true}\n");
+  EXPECT_EQ(served.log, (Lines{"🖨️  Print job received for: Kitchen", "📄 Decoded 42 bytes of ESC/POS data",
+                               "✅ Print job sent successfully (42 bytes written)"}));
+  EXPECT_EQ(spooler.calls(), (Lines{"open Kitchen", "startDocument Tellumo Receipt RAW", "startPage", "write 42",
+                                    "endPage", "endDocument", "close"}));
+  EXPECT_EQ(spooler.documents(), Lines{kReceipt});
+  EXPECT_TRUE(served.bodyReleased);
+}
+
+TEST(HandlePrint, EachFailingStepGetsItsReplyItsLineAndTheCleanUpOfWhatWasAcquired) {
+  const std::string text = "The printer name is invalid.";
+  struct Case {
+    Step step;
+    std::string error;
+    std::string line;
+    Lines calls;
+  };
+  const Case cases[] = {
+      {Step::open, "Failed to open printer", "❌ Failed to open printer 'Kitchen': " + text, {"open Kitchen"}},
+      {Step::startDocument, "Failed to start print job", "❌ Failed to start print document: " + text,
+       {"open Kitchen", "startDocument Tellumo Receipt RAW", "close"}},
+      {Step::startPage, "Failed to start page", "❌ Failed to start page: " + text,
+       {"open Kitchen", "startDocument Tellumo Receipt RAW", "startPage", "endDocument", "close"}},
+      {Step::write, "Failed to write to printer", "❌ Failed to write to printer: " + text,
+       {"open Kitchen", "startDocument Tellumo Receipt RAW", "startPage", "write 42", "endDocument", "close"}},
+      {Step::endPage, "Failed to end page", "❌ Failed to end page: " + text,
+       {"open Kitchen", "startDocument Tellumo Receipt RAW", "startPage", "write 42", "endPage", "endDocument",
+        "close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    ScriptedSpooler spooler;
+    spooler.failingStep = c.step;
+    spooler.failure = SpoolerError{1801, text};
+    const Served served = print(spooler, kJob);
+    EXPECT_EQ(served.response.status(), 500);
+    EXPECT_EQ(served.response.body(), "{\"error\":\"" + c.error + "\",\"message\":\"" + text + "\"}\n");
+    EXPECT_EQ(served.log, (Lines{"🖨️  Print job received for: Kitchen", "📄 Decoded 42 bytes of ESC/POS data", c.line}));
+    EXPECT_EQ(spooler.calls(), c.calls);
+    EXPECT_TRUE(served.bodyReleased);
+  }
+}
+
+TEST(HandlePrint, AShortWriteIsReportedUnchangedWithoutASecondWrite) {
+  ScriptedSpooler spooler;
+  spooler.shortWrite = 17;
+  const Served served = print(spooler, kJob);
+  EXPECT_EQ(served.response.status(), 200);
+  EXPECT_NE(served.response.body().find("\"bytes_written\":17,"), std::string::npos);
+  EXPECT_EQ(served.log.back(), "✅ Print job sent successfully (17 bytes written)");
+  EXPECT_EQ(spooler.calls(), (Lines{"open Kitchen", "startDocument Tellumo Receipt RAW", "startPage", "write 42",
+                                    "endPage", "endDocument", "close"}));
+}
+
+TEST(HandlePrint, RequestProblemsAreRepliedBeforeTheSpoolerIsTouched) {
+  struct Case {
+    std::string body;
+    std::string reply;
+    Lines log;
+  };
+  const Case cases[] = {
+      {"", R"({"error":"Invalid JSON payload","message":"EOF"})", {"❌ Invalid JSON payload: EOF"}},
+      {R"({"printer_name":"Kit)", R"({"error":"Invalid JSON payload","message":"unexpected EOF"})",
+       {"❌ Invalid JSON payload: unexpected EOF"}},
+      {"{}", R"({"error":"Missing printer_name","message":"printer_name is required"})", {}},
+      {"null", R"({"error":"Missing printer_name","message":"printer_name is required"})", {}},
+      {R"({"printer_name":null,"data_base64":"QQ=="})",
+       R"({"error":"Missing printer_name","message":"printer_name is required"})", {}},
+      {R"({"printer_name":"Kitchen"})", R"({"error":"Missing data_base64","message":"data_base64 is required"})", {}},
+      {R"({"printer_name":"Kitchen","data_base64":"QUJD IQ=="})",
+       R"({"error":"Invalid Base64 data","message":"illegal base64 data at input byte 4"})",
+       {"🖨️  Print job received for: Kitchen", "❌ Failed to decode Base64 data: illegal base64 data at input byte 4"}},
+      {R"({"printer_name":"Kitchen","data_base64":"QUJ"})",
+       R"({"error":"Invalid Base64 data","message":"illegal base64 data at input byte 0"})",
+       {"🖨️  Print job received for: Kitchen", "❌ Failed to decode Base64 data: illegal base64 data at input byte 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    ScriptedSpooler spooler;
+    const Served served = print(spooler, c.body);
+    EXPECT_EQ(served.response.status(), 400);
+    EXPECT_EQ(served.response.body(), c.reply + "\n");
+    EXPECT_EQ(served.log, c.log);
+    EXPECT_TRUE(spooler.calls().empty());
+  }
+}
+
+TEST(HandlePrint, ReadsCaseFoldedKeysAndCrLfWrappedBase64) {
+  ScriptedSpooler spooler;
+  const Served served = print(spooler, "{\"PRINTER_NAME\":\"Bar\",\"Data_Ba\xc5\xbf" "e64\":\"QUJD\\r\\nREVG\\r\\n\",\"x\":[1]} trailing");
+  EXPECT_EQ(served.response.status(), 200);
+  EXPECT_EQ(spooler.documents(), Lines{"ABCDEF"});
+  EXPECT_EQ(spooler.calls().front(), "open Bar");
+}
+
+TEST(HandlePrint, AWrongKindOfValueIsAnInvalidPayload) {
+  ScriptedSpooler spooler;
+  const Served served = print(spooler, R"({"printer_name":42,"data_base64":"QQ=="})");
+  EXPECT_EQ(served.response.status(), 400);
+  EXPECT_NE(served.response.body().find("\"error\":\"Invalid JSON payload\""), std::string::npos);
+  EXPECT_NE(served.response.body().find("number"), std::string::npos);
+  EXPECT_NE(served.response.body().find("printer_name"), std::string::npos);
+  EXPECT_TRUE(spooler.calls().empty());
+}
+
+TEST(HandlePrint, Base64OfOnlyLineBreaksEndsTheJobUnprinted) {
+  ScriptedSpooler spooler;
+  const Served served = print(spooler, R"({"printer_name":"Kitchen","data_base64":"\r\n"})");
+  EXPECT_EQ(served.response.status(), 400);
+  EXPECT_EQ(served.response.body(), "{\"error\":\"Empty receipt\",\"message\":\"data_base64 holds no receipt bytes\"}\n");
+  EXPECT_EQ(spooler.calls(),
+            (Lines{"open Kitchen", "startDocument Tellumo Receipt RAW", "startPage", "endDocument", "close"}));
+}
+
+TEST(HandlePrint, OtherMethodsGet405AndNothingElseHappens) {
+  for (const char* method : {"GET", "PUT", "post", "OPTIONS"}) {
+    ScriptedSpooler spooler;
+    const Served served = print(spooler, kJob, method);
+    EXPECT_EQ(served.response.status(), 405) << method;
+    EXPECT_EQ(served.response.body(), "{\"error\":\"Method not allowed\",\"message\":\"Use POST method\"}\n");
+    EXPECT_TRUE(served.log.empty());
+    EXPECT_TRUE(spooler.calls().empty());
+  }
+}
+
+}  // namespace
+}  // namespace bridge

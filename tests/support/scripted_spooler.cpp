@@ -1,0 +1,77 @@
+#include "support/scripted_spooler.h"
+
+namespace bridge::testing {
+
+class ScriptedPrinter : public PrinterHandle {
+ public:
+  explicit ScriptedPrinter(ScriptedSpooler& spooler) : spooler_(spooler) {}
+
+  SpoolerStatus startDocument(const DocumentInfo& document) override {
+    spooler_.record("startDocument " + document.name + " " + document.datatype);
+    return spooler_.outcome(ScriptedSpooler::Step::startDocument);
+  }
+  SpoolerStatus startPage() override {
+    spooler_.record("startPage");
+    return spooler_.outcome(ScriptedSpooler::Step::startPage);
+  }
+  SpoolerStatus write(std::string_view bytes, std::uint32_t& written) override {
+    spooler_.record("write " + std::to_string(bytes.size()));
+    written = 0;
+    if (auto failure = spooler_.outcome(ScriptedSpooler::Step::write)) return failure;
+    std::lock_guard lock(spooler_.mutex_);
+    spooler_.documents_.emplace_back(bytes);
+    written = spooler_.shortWrite.value_or(static_cast<std::uint32_t>(bytes.size()));
+    return std::nullopt;
+  }
+  SpoolerStatus endPage() override {
+    spooler_.record("endPage");
+    return spooler_.outcome(ScriptedSpooler::Step::endPage);
+  }
+  void endDocument() override { spooler_.record("endDocument"); }
+  void close() override { spooler_.record("close"); }
+
+ private:
+  ScriptedSpooler& spooler_;
+};
+
+std::vector<std::string> ScriptedSpooler::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<std::string> ScriptedSpooler::documents() const {
+  std::lock_guard lock(mutex_);
+  return documents_;
+}
+
+void ScriptedSpooler::record(std::string call) {
+  std::lock_guard lock(mutex_);
+  calls_.push_back(std::move(call));
+}
+
+SpoolerStatus ScriptedSpooler::outcome(Step step) {
+  if (failingStep == step) return failure;
+  return std::nullopt;
+}
+
+PrinterList ScriptedSpooler::listPrinters() {
+  record("list");
+  PrinterList list;
+  if (listFailure)
+    list.error = listFailure;
+  else
+    list.names = printers;
+  return list;
+}
+
+OpenedPrinter ScriptedSpooler::openPrinter(const std::string& name) {
+  record("open " + name);
+  OpenedPrinter opened;
+  if (auto error = outcome(Step::open))
+    opened.error = error;
+  else
+    opened.handle = std::make_unique<ScriptedPrinter>(*this);
+  return opened;
+}
+
+}  // namespace bridge::testing

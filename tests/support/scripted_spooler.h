@@ -1,0 +1,42 @@
+// A spooler for tests: records every call in order and fails the step a test names.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "spooler/spooler.h"
+
+namespace bridge::testing {
+
+class ScriptedSpooler : public PrintSpooler {
+ public:
+  enum class Step { open, startDocument, startPage, write, endPage };
+
+  // What the next calls do.
+  std::vector<std::string> printers;
+  SpoolerStatus listFailure;
+  std::optional<Step> failingStep;
+  SpoolerError failure{1801, "The printer name is invalid."};
+  std::optional<std::uint32_t> shortWrite;  // the count a write reports instead of all bytes
+
+  // What happened: "open Kitchen", "startDocument Tellumo Receipt RAW", "startPage", "write 42",
+  // "endPage", "endDocument", "close", "list".
+  std::vector<std::string> calls() const;
+  std::vector<std::string> documents() const;  // the bytes of every write, in order
+
+  PrinterList listPrinters() override;
+  OpenedPrinter openPrinter(const std::string& name) override;
+
+ private:
+  friend class ScriptedPrinter;
+  void record(std::string call);
+  SpoolerStatus outcome(Step step);
+
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+  std::vector<std::string> documents_;
+};
+
+}  // namespace bridge::testing
