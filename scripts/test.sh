@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
+# The browser tests drive Debian's chromium with playwright-core, which downloads no browser.
+(cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
 
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIDGE_SANITIZE=ON
 cmake --build build/test -j2

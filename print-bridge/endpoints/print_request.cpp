@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/json_text.h"
+#include "unicode.h"
 
 namespace bridge {
 namespace {
@@ -294,24 +294,6 @@ std::string foldedKey(std::string_view key) {
   return folded;
 }
 
-void appendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | code >> 6));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | code >> 12));
-    out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | code >> 18));
-    out.push_back(static_cast<char>(0x80 | (code >> 12 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
 // Pass 2: walks a value pass 1 accepted and takes the top-level members into a PrintRequest.
 class MemberReader {
  public:
@@ -452,14 +434,14 @@ void MemberReader::readEscape(std::string& out) {
   const uint32_t unit = *hex4At(pos_);
   pos_ += 6;
   if (unit < 0xD800 || unit > 0xDFFF) {
-    appendUtf8(out, unit);
+    appendUtf8(out, static_cast<char32_t>(unit));
     return;
   }
   // Only a high surrogate directly followed by an escaped low one makes a character; any other
   // surrogate stands for U+FFFD on its own and leaves the next escape to be read by itself.
   const std::optional<uint32_t> next = hex4At(pos_);
   if (unit <= 0xDBFF && next && *next >= 0xDC00 && *next <= 0xDFFF) {
-    appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (*next - 0xDC00));
+    appendUtf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (*next - 0xDC00)));
     pos_ += 6;
     return;
   }

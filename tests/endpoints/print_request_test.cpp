@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 
 namespace bridge {
@@ -20,6 +19,13 @@ std::string repeat(std::string_view text, size_t times) {
   return out;
 }
 
+// The body as a trace shows it, cut short so that deep or large bodies stay readable.
+std::string shown(std::string_view body) {
+  constexpr size_t limit = 80;
+  if (body.size() <= limit) return testing::PrintToString(std::string(body));
+  return testing::PrintToString(std::string(body.substr(0, limit))) + "... (" + std::to_string(body.size()) + " bytes)";
+}
+
 bool failedToRead(const PrintRequestReading& reading) {
   return reading.failure && reading.failure->kind != JsonFailureKind::wrongKind;
 }
@@ -30,7 +36,7 @@ struct FailureCase {
 };
 
 void expectFailure(const FailureCase& c, JsonFailureKind kind) {
-  SCOPED_TRACE(testing::PrintToString(c.body));
+  SCOPED_TRACE(shown(c.body));
   const PrintRequestReading reading = readPrintRequest(c.body);
   ASSERT_TRUE(reading.failure.has_value());
   EXPECT_EQ(reading.failure->kind, kind);
@@ -137,7 +143,7 @@ struct ReadCase {
 };
 
 void expectRead(const ReadCase& c) {
-  SCOPED_TRACE(testing::PrintToString(c.body));
+  SCOPED_TRACE(shown(c.body));
   const PrintRequestReading reading = readPrintRequest(c.body);
   if (c.failure.empty()) {
     EXPECT_FALSE(reading.failure.has_value()) << reading.failure->text;
@@ -184,16 +190,13 @@ TEST(ReadPrintRequest, MatchesKeysUnderSimpleCaseFolding) {
       {"{\"data_ba\xc5\xbf" "e64\":\"d\"}", "", "d"},          // U+017F long s, raw
       {R"({"data_ba\u017fe64":"d"})", "", "d"},                  // and escaped
       {R"({"DATA_BA\u017Fe64":"d"})", "", "d"},
-      {R"({"\u0070rinter\u005Fname":"p"})", "", "", ""},         // placeholder replaced below
+      {R"({"\u0070rinter\u005Fname":"p"})", "p", ""},            // compared after the escapes
       {R"({"printer name":"p","printername":"p","printer_name ":"p","data_base":"d"})", "", ""},
       {"{\"pr\xc4\xb1nter_name\":\"p\",\"pr\xc4\xb0nter_name\":\"p\"}", "", ""},  // dotless and dotted I
       {R"({"printer_name\u0000":"p","data_base\uff16\uff14":"d"})", "", ""},
       {"{\"printer_name\xff\":\"p\"}", "", ""},
   };
-  for (auto c : cases) {
-    if (c.body.starts_with(R"({"\u0070)")) c.printerName = "p";  // keys are compared after their escapes
-    expectRead(c);
-  }
+  for (const auto& c : cases) expectRead(c);
 }
 
 TEST(ReadPrintRequest, KeepsTheLastStringOfARepeatedKeyAndIgnoresNulls) {
@@ -270,7 +273,7 @@ TEST(ReadPrintRequest, StopsAtTheEndOfTheFirstValue) {
       {R"({"printer_name":"a"}{"printer_name":)", 20, "a"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.body);
+    SCOPED_TRACE(shown(c.body));
     const PrintRequestReading reading = readPrintRequest(c.body);
     EXPECT_FALSE(failedToRead(reading)) << reading.failure->text;
     EXPECT_EQ(reading.valueEnd, c.valueEnd);
@@ -287,7 +290,7 @@ TEST(ReadPrintRequest, LimitsNestingToTenThousandLevels) {
       {repeat("[", 20000) + repeat("]", 20000), arrayTooDeep},
       {repeat(R"({"a":)", 20000), objectTooDeep},
       {repeat("[", 10001) + repeat("]", 10001), arrayTooDeep},
-      {repeat("[", 9999) + "{}" + repeat("]", 9999), objectTooDeep},
+      {repeat("[", 10000) + "{}" + repeat("]", 10000), objectTooDeep},
       {R"({"x":)" + repeat("[", 10000) + repeat("]", 10000) + R"(,"printer_name":"p"})", arrayTooDeep},
       {repeat(R"([{"":)", 50000), arrayTooDeep},
   };
@@ -312,7 +315,7 @@ TEST(ReadPrintRequest, ReadsLargeBodiesInLinearTime) {
   };
   const auto start = std::chrono::steady_clock::now();
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.body.substr(0, 40));
+    SCOPED_TRACE(shown(c.body));
     const PrintRequestReading reading = readPrintRequest(c.body);
     EXPECT_EQ(reading.valueEnd, c.body.size());
     EXPECT_EQ(reading.request.PrinterName, c.printerName);
@@ -350,10 +353,6 @@ TEST(ReadPrintRequest, JudgesTheJsonConformanceFiles) {
   const std::filesystem::path dir = conformanceDirectory();
   if (dir.empty() || !std::filesystem::is_directory(dir)) GTEST_SKIP() << "no conformance files at " << dir;
 
-  // n_ files accepted on purpose: raw bytes that are not UTF-8 are allowed inside strings and read
-  // as U+FFFD, and nothing else in these files is at fault.
-  const std::set<std::string> acceptedOnPurpose = {
-  };
   size_t judged = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
@@ -364,7 +363,7 @@ TEST(ReadPrintRequest, JudgesTheJsonConformanceFiles) {
     ++judged;
     if (name.starts_with("y_")) {
       EXPECT_FALSE(failedToRead(reading)) << reading.failure->text;
-    } else if (name.starts_with("n_") && !acceptedOnPurpose.contains(name) && !failedToRead(reading)) {
+    } else if (name.starts_with("n_") && !failedToRead(reading)) {
       const std::string_view value = std::string_view(body).substr(0, reading.valueEnd);
       const PrintRequestReading reread = readPrintRequest(value);
       EXPECT_FALSE(failedToRead(reread)) << reread.failure->text;

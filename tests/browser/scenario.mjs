@@ -1,0 +1,104 @@
+// Opens the example page in Debian's chromium from an allowed origin (http://localhost:5173) and
+// from one the bridge refuses (http://localhost:5174), uses it as a person would, and prints what
+// the page saw as JSON. The Python test around it runs the bridge and the CUPS queues.
+import { createServer } from "node:http";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { extname, join, normalize } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { escpos, bytesToBase64 } from "../../examples/web/print-bridge.js";
+
+const webRoot = fileURLToPath(new URL("../../examples/web/", import.meta.url));
+const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8" };
+
+function serveExample(port) {
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
+    try {
+      const body = await readFile(join(webRoot, path === "/" ? "index.html" : path));
+      response.writeHead(200, { "Content-Type": types[extname(path)] ?? "application/octet-stream" });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
+}
+
+// The bridge's replies as the browser's network layer saw them, also those it then withheld
+// from the page: "POST /print 403".
+async function openFrom(context, origin) {
+  const page = await context.newPage();
+  const statuses = [];
+  const methods = new Map();
+  const network = await context.newCDPSession(page);
+  await network.send("Network.enable");
+  network.on("Network.requestWillBeSent", ({ requestId, request }) => {
+    if (request.url.startsWith("http://localhost:19000/")) methods.set(requestId, `${request.method} ${new URL(request.url).pathname}`);
+  });
+  // Sent for every reply off the wire, also one that fails the CORS check.
+  network.on("Network.responseReceivedExtraInfo", ({ requestId, statusCode }) => {
+    if (methods.has(requestId)) statuses.push(`${methods.get(requestId)} ${statusCode}`);
+  });
+  await page.goto(`${origin}/index.html`);
+  return { page, statuses };
+}
+
+const servers = [await serveExample(5173), await serveExample(5174)];
+const profile = await mkdtemp(join(tmpdir(), "bridge-chromium-"));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--disable-quic"],
+});
+
+const result = { expectedReceipt: bytesToBase64(escpos.testReceipt("Print Bridge test")) };
+try {
+  // The web application's own origin: reads health and printers, prints a test receipt.
+  const allowed = await openFrom(context, "http://localhost:5173");
+  await allowed.page.waitForSelector("#print:not([disabled])", { timeout: 30000 });
+  await allowed.page.selectOption("#printer", "Kitchen");
+  await allowed.page.click("#print");
+  await allowed.page.waitForFunction(() => !document.getElementById("status").textContent.startsWith("Printing"),
+                                     null, { timeout: 30000 });
+  result.allowed = {
+    health: await allowed.page.textContent("#health"),
+    printers: await allowed.page.$$eval("#printer option", (options) => options.map((o) => o.value)),
+    status: await allowed.page.textContent("#status"),
+    statuses: allowed.statuses,
+  };
+
+  // Any other origin: every fetch fails in the browser, and a simple POST that needs no
+  // preflight is turned away by the bridge.
+  const refused = await openFrom(context, "http://localhost:5174");
+  await refused.page.waitForFunction(() => document.getElementById("health").textContent.includes("cannot"),
+                                     null, { timeout: 30000 });
+  result.refused = {
+    health: await refused.page.textContent("#health"),
+    fetches: await refused.page.evaluate(async () => {
+      const attempt = async (path, options) => {
+        try {
+          const response = await fetch("http://localhost:19000" + path, options);
+          return `read ${response.status}`;
+        } catch (failure) {
+          return `${failure.name}: ${failure.message}`;
+        }
+      };
+      const job = JSON.stringify({ printer_name: "Kitchen", data_base64: "SGVsbG8K" });
+      return {
+        health: await attempt("/health"),
+        printers: await attempt("/printers"),
+        jsonPrint: await attempt("/print", { method: "POST", headers: { "Content-Type": "application/json" }, body: job }),
+        simplePrint: await attempt("/print", { method: "POST", headers: { "Content-Type": "text/plain" }, body: job }),
+      };
+    }),
+    statuses: refused.statuses,
+  };
+} finally {
+  await context.close();
+  for (const server of servers) server.close();
+  await rm(profile, { recursive: true, force: true });
+}
+console.log(JSON.stringify(result));
