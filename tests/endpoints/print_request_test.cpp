@@ -234,6 +234,7 @@ TEST(ReadPrintRequest, ResolvesEscapesAndReplacesInvalidUtf8) {
       {R"("\ud83d")", "\xef\xbf\xbd"},                     // lone high surrogate
       {R"("\ud83dx")", "\xef\xbf\xbdx"},
       {R"("\udda8\ud83d")", "\xef\xbf\xbd\xef\xbf\xbd"},   // low before high
+      {R"("\udda8\udda8")", "\xef\xbf\xbd\xef\xbf\xbd"},   // two lows
       {R"("\ud83d\u0041")", "\xef\xbf\xbd" "A"},
       {R"("\ud83d\ud83d\udda8")", "\xef\xbf\xbd\xf0\x9f\x96\xa8"},
       {R"("\ud83d\n")", "\xef\xbf\xbd\n"},
