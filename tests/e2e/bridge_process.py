@@ -9,6 +9,10 @@ import time
 PORT = 19000
 
 
+# "windows" when the command runs the Windows build under Wine.
+PLATFORM = os.environ.get("BRIDGE_PLATFORM", "linux")
+
+
 def bridge_command():
     """The command that starts the bridge: BRIDGE_COMMAND, set by the test runner."""
     return shlex.split(os.environ["BRIDGE_COMMAND"])

@@ -297,8 +297,9 @@ TEST(ReadPrintRequest, LimitsNestingToTenThousandLevels) {
   };
   for (const auto& c : tooDeep) expectFailure(c, JsonFailureKind::syntax);
 
+  const std::string arrayIntoObject = "json: cannot unmarshal array into print request of type object";
   const ReadCase deepEnough[] = {
-      {repeat("[", 10000) + repeat("]", 10000), "", "", "json: cannot unmarshal array into print request of type object"},
+      {repeat("[", 10000) + repeat("]", 10000), "", "", arrayIntoObject},
       {R"({"x":)" + repeat("[", 9999) + repeat("]", 9999) + R"(,"printer_name":"p"})", "p", ""},
       {R"({"x":)" + repeat(R"({"a":)", 9998) + "[]" + repeat("}", 9998) + R"(,"data_base64":"d"})", "", "d"},
   };
@@ -312,7 +313,8 @@ TEST(ReadPrintRequest, ReadsLargeBodiesInLinearTime) {
       {R"({"data_base64":")" + repeat(R"(\n)", 2 << 20) + "\"}", "", std::string(2 << 20, '\n')},
       {"{" + repeat(R"("k":[1,{"a":"b"}],)", 1 << 20) + R"("printer_name":"p"})", "p", ""},
       {"{" + repeat(R"("printer_name":"p",)", 1 << 20) + R"("data_base64":"d"})", "p", "d"},
-      {"[" + repeat("1.5e3,", 4 << 20) + "0]", "", "", "json: cannot unmarshal array into print request of type object"},
+      {"[" + repeat("1.5e3,", 4 << 20) + "0]", "", "", 
+       "json: cannot unmarshal array into print request of type object"},
   };
   const auto start = std::chrono::steady_clock::now();
   for (const auto& c : cases) {

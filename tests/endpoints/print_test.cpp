@@ -31,8 +31,8 @@ Served print(ScriptedSpooler& spooler, const std::string& body, const std::strin
 }
 
 // "Kitchen" with 42 bytes: "ESC @" and a line of text.
-const std::string kReceipt = std::string("\x1b@", 2) + "Table 7: 2 x Coffee, 1 x Cake ........\n";
-const std::string kJob = R"({"printer_name":"Kitchen","data_base64":"G0BUYWJsZSA3OiAyIHggQ29mZmVlLCAxIHggQ2FrZSAuLi4uLi4uLgo="})";
+const std::string kReceipt = std::string("\x1b@", 2) + "Table 7: 2 x Coffee, 1 x Cake .........\n";
+const std::string kJob = R"({"printer_name":"Kitchen","data_base64":"G0BUYWJsZSA3OiAyIHggQ29mZmVlLCAxIHggQ2FrZSAuLi4uLi4uLi4K"})";
 
 TEST(HandlePrint, SendsOneRawDocumentAndRepliesWithTheCountWritten) {
   ASSERT_EQ(kReceipt.size(), 42u);
