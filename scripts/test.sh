@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Installs every test dependency, builds the bridge and its tests, and runs them all.
+# Installs every test dependency, builds the bridge, its Windows build and their tests, and runs
+# them all: the Linux program's tests, the same end-to-end tests against print-bridge.exe under
+# Wine, and the Windows build's unit tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 scripts/install-deps.sh test
 # The browser tests drive Debian's chromium with playwright-core, which downloads no browser.
 (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
 
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIDGE_SANITIZE=ON
-cmake --build build/test -j2
+wine_prefix=$root/build/wine-prefix
 
-# The Windows build: a static print-bridge.exe, cross-compiled, so that a change that breaks
-# Windows fails here.
+# The Windows build: a static print-bridge.exe, cross-compiled with mingw-w64.
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DBRIDGE_BUILD_TESTS=OFF
+  -DBRIDGE_WINE_PREFIX="$wine_prefix"
 cmake --build build/windows -j2
 
+# The Linux build, with AddressSanitizer and UndefinedBehaviorSanitizer on.
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIDGE_SANITIZE=ON \
+  -DBRIDGE_WINDOWS_EXE="$root/build/windows/print-bridge/print-bridge.exe" -DBRIDGE_WINE_PREFIX="$wine_prefix"
+cmake --build build/test -j2
+
+ctest --test-dir build/windows --output-on-failure
 ctest --test-dir build/test --output-on-failure -j2

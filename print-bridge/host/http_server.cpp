@@ -181,12 +181,13 @@ unsigned short HttpServer::port() const { return impl_->acceptor.local_endpoint(
 namespace {
 
 // Failures of a single connection that was reset while it waited in the backlog: skipped, the
-// listener goes on.
+// listener goes on. Windows completes such an accept with ERROR_NETNAME_DELETED (64) or
+// WSAECONNRESET; Wine with WSAENOTCONN or ERROR_UNEXP_NET_ERR (59).
 bool connectionLevelAcceptError(const beast::error_code& ec) {
   return ec == asio::error::connection_aborted || ec == asio::error::connection_reset ||
          ec == asio::error::not_connected
 #ifdef _WIN32
-         || ec.value() == 64 /* ERROR_NETNAME_DELETED */
+         || (ec.category() == asio::error::get_system_category() && (ec.value() == 64 || ec.value() == 59))
 #endif
       ;
 }

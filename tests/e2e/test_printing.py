@@ -6,7 +6,7 @@ import os
 import threading
 import unittest
 
-from bridge_process import Bridge
+from bridge_process import PLATFORM, Bridge
 from cups_server import PrivateCups
 
 
@@ -81,15 +81,19 @@ class PrintingTest(unittest.TestCase):
         self.assertEqual([r[0] for r in results], [200, 200])
         self.assertEqual(sorted(self.cups.listeners["Bar"].wait_for_jobs(2)), sorted(receipts))
 
-    def test_an_unknown_printer_is_a_500_with_the_cups_text(self):
+    def test_an_unknown_printer_is_a_500_with_the_spoolers_text(self):
         status, reply = print_job("NoSuchPrinter", b"x")
-        self.assertEqual(status, 500)
-        self.assertEqual(reply, {"error": "Failed to open printer", "message": "The printer or class does not exist."})
-        self.bridge.wait_for_message(
-            lambda m: m == "❌ Failed to open printer 'NoSuchPrinter': The printer or class does not exist.")
+        self.assertEqual((status, reply["error"]), (500, "Failed to open printer"))
+        if PLATFORM == "linux":
+            self.assertEqual(reply["message"], "The printer or class does not exist.")
+        else:
+            self.assertTrue(reply["message"])  # the system's words for ERROR_INVALID_PRINTER_NAME
+        self.bridge.wait_for_message(lambda m: m == "❌ Failed to open printer 'NoSuchPrinter': " + reply["message"])
+        self.assertEqual(self.cups.listeners["Kitchen"].take_jobs(), [])
 
 
 class StoppedCupsTest(unittest.TestCase):
+    @unittest.skipIf(PLATFORM == "windows", "Wine's winspool lists no printers while CUPS is down")
     def test_a_stopped_cups_server_fails_the_listing_and_the_job_then_recovers(self):
         cups = PrivateCups(queues=("Kitchen",))
         try:
@@ -107,6 +111,18 @@ class StoppedCupsTest(unittest.TestCase):
                 status, reply = print_job("Kitchen", b"back again\n")
                 self.assertEqual(status, 200, reply)
                 self.assertEqual(cups.listeners["Kitchen"].wait_for_jobs(1), [b"back again\n"])
+        finally:
+            cups.close()
+
+    @unittest.skipIf(PLATFORM == "linux", "the Linux build reports the CUPS failure itself")
+    def test_a_stopped_cups_server_leaves_wines_spooler_without_printers(self):
+        cups = PrivateCups(queues=("Kitchen",))
+        try:
+            with Bridge(env=cups.env):
+                cups.stop()
+                self.assertEqual(call("GET", "/printers"), (200, {"printers": [], "count": 0}))
+                status, reply = print_job("Kitchen", b"x")
+                self.assertEqual((status, reply["error"]), (500, "Failed to open printer"))
         finally:
             cups.close()
 

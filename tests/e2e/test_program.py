@@ -1,6 +1,8 @@
 """The real program on port 19000: banner, health over curl, a second instance."""
 import json
 import re
+import socket
+import struct
 import subprocess
 import unittest
 
@@ -47,6 +49,17 @@ class ProgramTest(unittest.TestCase):
             self.assertEqual(len(messages), 5, second.log_text())
             self.assertTrue(messages[0].startswith("🖨️  Tellumo Print Bridge"))
             self.assertRegex(messages[4], r"^❌ Server failed to start: listen tcp 127\.0\.0\.1:19000: bind: .+")
+
+    def test_connections_reset_at_once_are_skipped_and_serving_goes_on(self):
+        with Bridge() as bridge:
+            for _ in range(300):
+                client = socket.create_connection(("127.0.0.1", 19000))
+                client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                client.close()  # a reset, not an orderly close
+            result = subprocess.run(["curl", "-s", "http://localhost:19000/health"], capture_output=True, timeout=30)
+            self.assertEqual(json.loads(result.stdout)["status"], "ok")
+            self.assertIsNone(bridge.process.poll())
+            self.assertEqual(bridge.messages()[4:], ["✓ Health check: OK"])
 
 
 if __name__ == "__main__":

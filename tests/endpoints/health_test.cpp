@@ -10,6 +10,7 @@
 namespace bridge {
 namespace {
 
+#ifndef _WIN32
 // Sets TZ for one test and restores the previous zone afterwards.
 class ZoneScope {
  public:
@@ -52,6 +53,8 @@ TEST(HealthTimestamp, UsesTheOffsetInForceAtThatMoment) {
     EXPECT_EQ(rfc3339LocalTime(c.moment), c.expected) << c.zone;
   }
 }
+
+#endif  // zone names like Europe/Berlin are read from the system's zone database, which Windows lacks
 
 TEST(HandleHealth, RepliesWithStatusVersionOsAndTimeThenLogs) {
   testing::CapturedLog log;

@@ -311,9 +311,9 @@ TEST(ReadPrintRequest, ReadsLargeBodiesInLinearTime) {
   const ReadCase cases[] = {
       {R"({"printer_name":"p","data_base64":")" + data + "\"}", "p", data},
       {R"({"data_base64":")" + repeat(R"(\n)", 2 << 20) + "\"}", "", std::string(2 << 20, '\n')},
-      {"{" + repeat(R"("k":[1,{"a":"b"}],)", 1 << 20) + R"("printer_name":"p"})", "p", ""},
-      {"{" + repeat(R"("printer_name":"p",)", 1 << 20) + R"("data_base64":"d"})", "p", "d"},
-      {"[" + repeat("1.5e3,", 4 << 20) + "0]", "", "", 
+      {std::string("{").append(repeat(R"("k":[1,{"a":"b"}],)", 1 << 20)).append(R"("printer_name":"p"})"), "p", ""},
+      {std::string("{").append(repeat(R"("printer_name":"p",)", 1 << 20)).append(R"("data_base64":"d"})"), "p", "d"},
+      {std::string("[").append(repeat("1.5e3,", 4 << 20)).append("0]"), "", "",
        "json: cannot unmarshal array into print request of type object"},
   };
   const auto start = std::chrono::steady_clock::now();
