@@ -3,12 +3,9 @@
 #include <string>
 
 #include "endpoints/health.h"
-#include "endpoints/print.h"
-#include "endpoints/printers.h"
 #include "host/console_log.h"
-#include "host/cors_filter.h"
 #include "host/http_server.h"
-#include "host/router.h"
+#include "service.h"
 #include "spooler/spooler.h"
 
 namespace {
@@ -19,13 +16,7 @@ int main() {
   using namespace bridge;
 
   // Nothing touches the spooler before a request needs it.
-  PrintSpooler& spooler = systemSpooler();
-  Router routes;
-  routes.add("/health", handleHealth);
-  routes.add("/printers", [&](Response& r, Request& q) { handlePrinters(r, q, spooler); }, Blocking::yes);
-  routes.add("/print", [&](Response& r, Request& q) { handlePrint(r, q, spooler); }, Blocking::yes);
-
-  CorsFilter filter(bridgeCorsSettings(), routes);
+  BridgeService service(systemSpooler());
 
   const std::string listenAddress = std::string("localhost:") + listenPort;
   logLine(std::string("🖨️  Tellumo Print Bridge v") + serviceVersion + " starting...");
@@ -33,7 +24,7 @@ int main() {
   logLine("✅ Ready to accept print jobs from browser");
   logLine("");
 
-  HttpServer server(filter);
+  HttpServer server(service.handler());
   std::string failure;
   if (auto listenFailure = server.listen("localhost", listenPort))
     failure = *listenFailure;

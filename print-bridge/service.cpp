@@ -1,0 +1,16 @@
+#include "service.h"
+
+#include "endpoints/health.h"
+#include "endpoints/print.h"
+#include "endpoints/printers.h"
+
+namespace bridge {
+
+BridgeService::BridgeService(PrintSpooler& spooler) : filter_(bridgeCorsSettings(), routes_) {
+  routes_.add("/health", handleHealth);
+  // The spooler may take its time: these two run away from the server's I/O threads.
+  routes_.add("/printers", [&spooler](Response& r, Request& q) { handlePrinters(r, q, spooler); }, Blocking::yes);
+  routes_.add("/print", [&spooler](Response& r, Request& q) { handlePrint(r, q, spooler); }, Blocking::yes);
+}
+
+}  // namespace bridge

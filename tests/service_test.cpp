@@ -1,0 +1,81 @@
+#include "service.h"
+
+#include <gtest/gtest.h>
+
+#include "support/raw_http_client.h"
+#include "support/scripted_spooler.h"
+#include "support/server_fixture.h"
+
+namespace bridge {
+namespace {
+
+using testing::roundTrip;
+
+// The whole request path in one process: server, filter, route table, handlers, scripted spooler.
+class ServiceTest : public ::testing::Test {
+ protected:
+  testing::CapturedLog log;
+  testing::ScriptedSpooler spooler;
+  BridgeService service{spooler};
+  testing::RunningServer server{service.handler()};
+};
+
+TEST_F(ServiceTest, APreflightToAPathWithoutARouteIsAnsweredByTheFilter) {
+  const auto reply = roundTrip(server.port(),
+                               "OPTIONS /nowhere HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: http://localhost:5173\r\n"
+                               "Access-Control-Request-Method: POST\r\nAccess-Control-Request-Headers: content-type\r\n\r\n");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 204);
+  EXPECT_EQ(reply->header("Access-Control-Allow-Origin"), "http://localhost:5173");
+  EXPECT_EQ(reply->header("Access-Control-Allow-Headers"), "Content-Type");
+  EXPECT_EQ(reply->header("Access-Control-Max-Age"), "300");
+  EXPECT_FALSE(reply->header("Content-Length"));
+  EXPECT_EQ(reply->body, "");
+}
+
+TEST_F(ServiceTest, A404KeepsTheFiltersHeaders) {
+  const auto reply =
+      roundTrip(server.port(), "GET /nowhere HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: https://app.tellumo.com\r\n\r\n");
+  EXPECT_EQ(reply->status, 404);
+  EXPECT_EQ(reply->body, "404 page not found\n");
+  EXPECT_EQ(reply->header("Vary"), "Origin");
+  EXPECT_EQ(reply->header("Access-Control-Allow-Origin"), "https://app.tellumo.com");
+  EXPECT_EQ(reply->header("Access-Control-Allow-Credentials"), "true");
+}
+
+TEST_F(ServiceTest, ServerWideOptionsNeverReachesTheFilter) {
+  const auto reply = roundTrip(server.port(),
+                               "OPTIONS * HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: http://localhost:5173\r\n"
+                               "Access-Control-Request-Method: POST\r\n\r\n");
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->header("Content-Length"), "0");
+  EXPECT_FALSE(reply->header("Vary"));
+  EXPECT_FALSE(reply->header("Access-Control-Allow-Origin"));
+}
+
+TEST_F(ServiceTest, ARefusedOriginsSimplePostNeverReachesTheHandler) {
+  const std::string body = R"({"printer_name":"Kitchen","data_base64":"SGVsbG8K"})";
+  const auto reply = roundTrip(server.port(), "POST /print HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: https://evil.example\r\n"
+                                              "Content-Type: text/plain\r\nContent-Length: " +
+                                                  std::to_string(body.size()) + "\r\n\r\n" + body);
+  EXPECT_EQ(reply->status, 403);
+  EXPECT_EQ(reply->body, "");
+  EXPECT_EQ(reply->header("Vary"), "Origin");
+  EXPECT_FALSE(reply->header("Access-Control-Allow-Origin"));
+  EXPECT_TRUE(spooler.calls().empty());
+  EXPECT_TRUE(log.messages().empty());
+}
+
+TEST_F(ServiceTest, AnAllowedOriginPrintsAndReadsTheReply) {
+  const std::string body = R"({"printer_name":"Kitchen","data_base64":"SGVsbG8K"})";
+  const auto reply = roundTrip(server.port(), "POST /print HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: http://localhost:5173\r\n"
+                                              "Content-Type: application/json\r\nContent-Length: " +
+                                                  std::to_string(body.size()) + "\r\n\r\n" + body);
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->header("Access-Control-Allow-Origin"), "http://localhost:5173");
+  EXPECT_EQ(reply->header("Content-Type"), "application/json");
+  EXPECT_EQ(spooler.documents(), std::vector<std::string>{"Hello\n"});
+}
+
+}  // namespace
+}  // namespace bridge
