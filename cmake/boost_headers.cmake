@@ -11,4 +11,9 @@ else()
   find_package(Boost 1.74 REQUIRED)
   target_link_libraries(boost_headers INTERFACE Boost::headers)
 endif()
-target_compile_definitions(boost_headers INTERFACE BOOST_ASIO_NO_DEPRECATED BOOST_BEAST_USE_STD_STRING_VIEW)
+target_compile_definitions(boost_headers INTERFACE BOOST_ASIO_NO_DEPRECATED)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Boost 1.74 looks for coroutines only in libc++'s <experimental/coroutine> under clang;
+  # clang 14 with libstdc++ has the standard <coroutine>.
+  target_compile_definitions(boost_headers INTERFACE BOOST_ASIO_HAS_CO_AWAIT=1 BOOST_ASIO_HAS_STD_COROUTINE=1)
+endif()

@@ -4,6 +4,8 @@
 #   install-deps.sh test    all of the above plus the test tools: GoogleTest, a private
 #                           CUPS server, curl, Python, the Windows cross-compiler, Wine,
 #                           Chromium and Node.js
+#   install-deps.sh bench   the build packages plus wrk, nginx and Google Benchmark
+#   install-deps.sh fuzz    the build packages plus clang with libFuzzer and the sanitizers
 # Only missing packages are installed; `apt-get update` runs once, when needed.
 set -euo pipefail
 
@@ -15,13 +17,20 @@ test_packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64 libcups2
   chromium
+  tzdata
 )
+bench_packages=(wrk nginx-light libbenchmark-dev)
+fuzz_packages=(clang libclang-rt-14-dev)
 
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then
-  wanted+=("${test_packages[@]}")
-  command -v node >/dev/null && command -v npm >/dev/null || wanted+=(nodejs npm)
-fi
+case "${1:-build}" in
+  test)
+    wanted+=("${test_packages[@]}")
+    command -v node >/dev/null && command -v npm >/dev/null || wanted+=(nodejs npm)
+    ;;
+  bench) wanted+=("${bench_packages[@]}") ;;
+  fuzz) wanted+=("${fuzz_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -43,6 +43,8 @@ constexpr size_t kIdleBufferCapacity = 16 * 1024;
 
 using Parser = http::request_parser<http::buffer_body>;
 
+std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
+
 std::string endpointText(const tcp::endpoint& endpoint) {
   const auto address = endpoint.address();
   const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
@@ -71,7 +73,7 @@ std::optional<Refusal> checkHeader(const Parser::value_type& header) {
   // Chunked is the one transfer coding this server decodes (RFC 9112 section 6.1).
   const auto codings = header.equal_range(http::field::transfer_encoding);
   if (header.version() >= 11 && codings.first != codings.second) {
-    if (std::distance(codings.first, codings.second) > 1 || !equalsIgnoringCase(codings.first->value(), "chunked"))
+    if (std::distance(codings.first, codings.second) > 1 || !equalsIgnoringCase(view(codings.first->value()), "chunked"))
       return Refusal::unsupportedTransferEncoding;
   }
   return std::nullopt;
@@ -276,15 +278,15 @@ awaitable<bool> HttpServer::Impl::serveOneRequest(tcp::socket& socket, beast::fl
   }
 
   Request request;
-  request.method = std::string(header.method_string());
-  request.target = std::string(header.target());
+  request.method = std::string(view(header.method_string()));
+  request.target = std::string(view(header.target()));
   request.version = header.version();
   request.peer = peer;
   if (!parseRequestTarget(request.target, request.path, request.query, request.hasQuery)) {
     co_await refuse(socket, Refusal::malformed);
     co_return false;
   }
-  for (const auto& field : header) request.headers.add(std::string(field.name_string()), std::string(field.value()));
+  for (const auto& field : header) request.headers.add(std::string(view(field.name_string())), std::string(view(field.value())));
 
   const bool serverWideOptions = request.method == "OPTIONS" && request.target == "*";
 
