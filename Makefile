@@ -1,7 +1,7 @@
 # The two commands of the README:
 #   make run    builds the bridge and starts it on http://localhost:19000
 #   make test   installs what the tests need, builds everything and runs every test
-BUILD_DIR ?= build
+BUILD_DIR ?= build/release
 
 .PHONY: run test build
 

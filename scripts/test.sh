@@ -17,9 +17,14 @@ cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE
   -DBRIDGE_WINE_PREFIX="$wine_prefix"
 cmake --build build/windows -j2
 
-# The Linux build, with AddressSanitizer and UndefinedBehaviorSanitizer on.
+# The program as `make run` builds it, for the load test, which measures its memory.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRIDGE_BUILD_TESTS=OFF
+cmake --build build/release -j2 --target print-bridge
+
+# The Linux build and its tests, with AddressSanitizer and UndefinedBehaviorSanitizer on.
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIDGE_SANITIZE=ON \
-  -DBRIDGE_WINDOWS_EXE="$root/build/windows/print-bridge/print-bridge.exe" -DBRIDGE_WINE_PREFIX="$wine_prefix"
+  -DBRIDGE_WINDOWS_EXE="$root/build/windows/print-bridge/print-bridge.exe" -DBRIDGE_WINE_PREFIX="$wine_prefix" \
+  -DBRIDGE_RELEASE_EXE="$root/build/release/print-bridge/print-bridge"
 cmake --build build/test -j2
 
 ctest --test-dir build/windows --output-on-failure
