@@ -1,6 +1,5 @@
 #include "endpoints/health.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "endpoints/method_check.h"
@@ -19,18 +18,39 @@ void writeJson(std::string& out, const HealthResponse& reply) {
       .close();
 }
 
+namespace {
+
+void appendDigits(std::string& out, long value, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+  out.append(digits, static_cast<size_t>(width));
+}
+
+}  // namespace
+
 std::string rfc3339LocalTime(std::time_t moment) {
   const CivilTime t = localTimeAt(moment);
-  char text[32];
-  int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                        t.minute, t.second);
+  std::string text;
+  text.reserve(25);
+  appendDigits(text, t.year, 4);
+  text.push_back('-');
+  appendDigits(text, t.month, 2);
+  text.push_back('-');
+  appendDigits(text, t.day, 2);
+  text.push_back('T');
+  appendDigits(text, t.hour, 2);
+  text.push_back(':');
+  appendDigits(text, t.minute, 2);
+  text.push_back(':');
+  appendDigits(text, t.second, 2);
   const long offsetMinutes = t.offsetSeconds / 60;  // seconds of an offset are dropped
   if (offsetMinutes == 0) {
-    std::snprintf(text + n, sizeof text - n, "Z");
+    text.push_back('Z');
   } else {
-    const long magnitude = std::labs(offsetMinutes);
-    std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", offsetMinutes > 0 ? '+' : '-', magnitude / 60,
-                  magnitude % 60);
+    text.push_back(offsetMinutes > 0 ? '+' : '-');
+    appendDigits(text, std::labs(offsetMinutes) / 60, 2);
+    text.push_back(':');
+    appendDigits(text, std::labs(offsetMinutes) % 60, 2);
   }
   return text;
 }

@@ -44,10 +44,9 @@ std::string formatLogEntry(std::string_view message) {
 }
 
 void logLine(std::string_view message) {
-  std::lock_guard lock(logMutex);
-  // The time is read when the entry is begun, which is once the lock is held, so entries appear
-  // in the order of their prefixes.
+  // The entry is formed in a buffer of its own; only its one write holds the lock.
   const std::string entry = formatLogEntry(message);
+  std::lock_guard lock(logMutex);
   if (testSink)
     testSink(entry);
   else

@@ -44,7 +44,6 @@ void Request::releaseBody() { std::string().swap(body); }
 void Response::commit(int status) {
   if (committed()) return;
   status_ = status;
-  sentHeaders_ = headers_;
 }
 
 bool Response::write(std::string_view bytes) {

@@ -56,7 +56,8 @@ class Response {
  public:
   virtual ~Response() = default;
 
-  Headers& headers() { return headers_; }
+  // After the commit, changes go to a scratch set that is never sent.
+  Headers& headers() { return committed() ? ignored_ : headers_; }
   const Headers& headers() const { return headers_; }
 
   // Fixes the status and the headers; later calls, and header changes afterwards, have no effect.
@@ -67,12 +68,13 @@ class Response {
 
   bool committed() const { return status_ != 0; }
   int status() const { return status_ == 0 ? 200 : status_; }
-  const Headers& committedHeaders() const { return committed() ? sentHeaders_ : headers_; }
+  // The headers that go out with the reply.
+  const Headers& committedHeaders() const { return headers_; }
   const std::string& body() const { return body_; }
 
  private:
   Headers headers_;
-  Headers sentHeaders_;
+  Headers ignored_;
   int status_ = 0;
   std::string body_;
 };

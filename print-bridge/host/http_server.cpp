@@ -116,10 +116,16 @@ std::string_view currentHttpDate() {
 }  // namespace
 
 struct HttpServer::Impl {
-  explicit Impl(Handler& h) : handler(h), acceptor(io) {}
+  explicit Impl(Handler& h);
 
   Handler& handler;
-  asio::io_context io;
+  // One event loop per I/O thread: a connection stays on the loop it was accepted onto, so its
+  // steps never wait on a lock another thread holds. The first loop is the entry thread's and
+  // runs the accept loop as well.
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+  size_t nextLoop = 0;
+  asio::io_context& io;
   tcp::acceptor acceptor;
   std::string address;
   std::string failure;
@@ -216,17 +222,18 @@ awaitable<void> HttpServer::Impl::acceptLoop() {
   asio::steady_timer pause(io);
   for (;;) {
     beast::error_code ec;
-    tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
+    asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+    tcp::socket socket = co_await acceptor.async_accept(loop, asio::redirect_error(use_awaitable, ec));
     if (!ec) {
       delay = milliseconds{0};
-      asio::co_spawn(io, session(std::move(socket)), asio::detached);
+      asio::co_spawn(loop, session(std::move(socket)), asio::detached);
       continue;
     }
     if (ec == asio::error::operation_aborted) co_return;  // stop()
     if (connectionLevelAcceptError(ec)) continue;
     if (!temporaryAcceptError(ec)) {
       failure = "accept tcp " + address + ": " + ec.message();
-      io.stop();
+      for (auto& other : loops) other->stop();
       co_return;
     }
     delay = delay.count() == 0 ? milliseconds{5} : std::min(delay * 2, milliseconds{1000});
@@ -432,6 +439,21 @@ awaitable<void> HttpServer::Impl::runOnOwnThread(const std::function<void()>& wo
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+std::vector<std::unique_ptr<asio::io_context>> makeLoops() {
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < count; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+  return loops;
+}
+
+}  // namespace
+
+HttpServer::Impl::Impl(Handler& h) : handler(h), loops(makeLoops()), io(*loops.front()), acceptor(io) {
+  for (auto& loop : loops) keepRunning.push_back(asio::make_work_guard(*loop));
+}
+
 HttpServer::HttpServer(Handler& handler) : impl_(std::make_unique<Impl>(handler)) {}
 
 HttpServer::~HttpServer() {
@@ -442,10 +464,10 @@ HttpServer::~HttpServer() {
 
 std::string HttpServer::serve() {
   asio::co_spawn(impl_->io, impl_->acceptLoop(), asio::detached);
-  const unsigned poolSize = std::max(2u, std::thread::hardware_concurrency());
   std::vector<std::thread> pool;
-  for (unsigned i = 1; i < poolSize; ++i) pool.emplace_back([this] { impl_->io.run(); });
+  for (size_t i = 1; i < impl_->loops.size(); ++i) pool.emplace_back([loop = impl_->loops[i].get()] { loop->run(); });
   impl_->io.run();
+  for (auto& loop : impl_->loops) loop->stop();
   for (auto& thread : pool) thread.join();
   return impl_->failure;
 }
@@ -453,7 +475,7 @@ std::string HttpServer::serve() {
 void HttpServer::stop() {
   beast::error_code ec;
   impl_->acceptor.close(ec);
-  impl_->io.stop();
+  for (auto& loop : impl_->loops) loop->stop();
 }
 
 }  // namespace bridge

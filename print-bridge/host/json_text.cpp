@@ -2,11 +2,25 @@
 
 namespace bridge {
 
+namespace {
+
+// ASCII that is written as it stands.
+constexpr bool plainAscii(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
+}  // namespace
+
 void appendJsonString(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
   size_t i = 0;
   while (i < text.size()) {
+    size_t run = i;
+    while (run < text.size() && plainAscii(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.substr(i, run - i));
+    i = run;
+    if (i == text.size()) break;
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       const size_t length = validUtf8SequenceLength(text.substr(i));

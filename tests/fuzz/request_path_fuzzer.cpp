@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (size_t sent = 0; sent < size;) {
     const ssize_t n = send(client, data + sent, size - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the server closed after refusing the request
     sent += static_cast<size_t>(n);
   }
@@ -71,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char sink[65536];
   for (;;) {
     const ssize_t n = recv(client, sink, sizeof sink, 0);
+    if (n < 0 && errno == EINTR) continue;  // libFuzzer's own timer signal
     if (n == 0 || (n < 0 && errno == ECONNRESET)) break;
     if (n < 0) std::abort();  // timed out: the server kept a finished connection open
   }

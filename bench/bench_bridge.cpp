@@ -1,0 +1,44 @@
+// The bridge on localhost:19000 with a spooler that accepts every job at once and keeps nothing,
+// so that the benchmark measures the request path alone.
+#include <string>
+
+#include "host/console_log.h"
+#include "host/http_server.h"
+#include "service.h"
+
+namespace {
+
+class DiscardingPrinter : public bridge::PrinterHandle {
+ public:
+  bridge::SpoolerStatus startDocument(const bridge::DocumentInfo&) override { return std::nullopt; }
+  bridge::SpoolerStatus startPage() override { return std::nullopt; }
+  bridge::SpoolerStatus write(std::string_view bytes, std::uint32_t& written) override {
+    written = static_cast<std::uint32_t>(bytes.size());
+    return std::nullopt;
+  }
+  bridge::SpoolerStatus endPage() override { return std::nullopt; }
+  void endDocument() override {}
+  void close() override {}
+};
+
+class DiscardingSpooler : public bridge::PrintSpooler {
+ public:
+  bridge::PrinterList listPrinters() override { return {{"Bench"}, std::nullopt}; }
+  bridge::OpenedPrinter openPrinter(const std::string&) override {
+    return {std::make_unique<DiscardingPrinter>(), std::nullopt};
+  }
+};
+
+}  // namespace
+
+int main() {
+  DiscardingSpooler spooler;
+  bridge::BridgeService service(spooler);
+  bridge::HttpServer server(service.handler());
+  std::string failure;
+  if (auto listenFailure = server.listen("localhost", "19000"))
+    failure = *listenFailure;
+  else
+    failure = server.serve();
+  bridge::logFatal("❌ Server failed to start: " + failure);
+}
