@@ -148,9 +148,10 @@ wrk.headers["Content-Type"] = "application/json"
 local f = io.open("{body_file}", "rb"); wrk.body = f:read("*a"); f:close()
 """)
     server = Server([BENCH_BRIDGE], 19000)
-    connections = 16 if receipt_bytes < 1 << 20 else 4
+    connections = 16 if receipt_bytes < 1 << 20 else 1
     result = wrk("http://127.0.0.1:19000/print", connections, ["-s", script])
     result["peak_kib"] = server.status_kib("VmHWM")
+    result["connections"] = connections
     result["body_kib"] = len(body) / 1024
     server.stop()
     return result
@@ -200,7 +201,7 @@ def main():
     print(f"| start to listening, ms (median of 15) | {start_to_listening_ms():.1f} | | |")
     for size in (4 << 10, 5 << 20):
         r = print_load(root, size)
-        print(f"| POST /print {size >> 10} KiB receipt: req/s, p50 / p99 ms | {r['rate']:.0f}, "
+        print(f"| POST /print {size >> 10} KiB receipt ({r['connections']} keep-alive): req/s, p50 / p99 ms | {r['rate']:.0f}, "
               f"{r['p50']:.2f} / {r['p99']:.2f} | | |")
         print(f"| POST /print {size >> 10} KiB receipt: peak resident KiB (Base64 body {r['body_kib']:.0f} KiB) | "
               f"{r['peak_kib']} | | |")
