@@ -1,9 +1,10 @@
 # The two commands of the README:
 #   make run    builds the bridge and starts it on http://localhost:19000
 #   make test   installs what the tests need, builds everything and runs every test
+#   make windows cross-compiles the Windows release, print-bridge.exe
 BUILD_DIR ?= build/release
 
-.PHONY: run test build
+.PHONY: run test build windows
 
 run: build
 	./$(BUILD_DIR)/print-bridge/print-bridge
@@ -15,3 +16,10 @@ build:
 
 test:
 	scripts/test.sh
+
+# The Windows release: build/windows/print-bridge/print-bridge.exe, static and stripped.
+windows:
+	scripts/install-deps.sh windows
+	cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DBRIDGE_BUILD_TESTS=OFF
+	cmake --build build/windows -j2 --target print-bridge

@@ -4,6 +4,7 @@
 #   install-deps.sh test    all of the above plus the test tools: GoogleTest, a private
 #                           CUPS server, curl, Python, the Windows cross-compiler, Wine,
 #                           Chromium and Node.js
+#   install-deps.sh windows the build packages plus the mingw-w64 cross-compiler
 #   install-deps.sh bench   the build packages plus wrk, nginx and Google Benchmark
 #   install-deps.sh fuzz    the build packages plus clang with libFuzzer and the sanitizers
 # Only missing packages are installed; `apt-get update` runs once, when needed.
@@ -28,6 +29,7 @@ case "${1:-build}" in
     wanted+=("${test_packages[@]}")
     command -v node >/dev/null && command -v npm >/dev/null || wanted+=(nodejs npm)
     ;;
+  windows) wanted+=(g++-mingw-w64-x86-64-posix) ;;
   bench) wanted+=("${bench_packages[@]}") ;;
   fuzz) wanted+=("${fuzz_packages[@]}") ;;
 esac
