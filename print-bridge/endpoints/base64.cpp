@@ -44,8 +44,8 @@ struct Quantum {
   std::optional<size_t> failedAt;     // offset for the failure text
 };
 
-// The last group (padded or cut short) and every group holding line breaks. The offsets are those
-// Go's base64 decoder reports, which clients compare against.
+// The last group (padded or cut short) and every group holding line breaks. A failure's offset is
+// the one base64.h names for its kind.
 Quantum decodeQuantum(std::string_view text, size_t pos, char* out) {
   uint32_t sextets = 0;
   size_t count = 0;

@@ -253,7 +253,7 @@ awaitable<void> HttpServer::Impl::session(tcp::socket socket) {
   beast::flat_buffer buffer;
   for (;;) {
     if (buffer.size() == 0) {
-      // An idle connection holds no read buffer: it waits for bytes before taking one.
+      // Wait for the next request without reading, and give back what a large request grew.
       if (buffer.capacity() > kIdleBufferCapacity) buffer.shrink_to_fit();
       co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(use_awaitable, ec));
       if (ec) break;
@@ -267,6 +267,7 @@ awaitable<void> HttpServer::Impl::session(tcp::socket socket) {
 awaitable<bool> HttpServer::Impl::serveOneRequest(tcp::socket& socket, beast::flat_buffer& buffer,
                                                   const std::string& peer) {
   Parser parser;
+  // readHead enforces the limit on the whole head; the parser's own applies per read only.
   parser.header_limit(static_cast<std::uint32_t>(kHeadLimit));
   // The server sets no limit on bodies. (Beast 1.74 compares lengths against an empty optional
   // limit as if it were zero, so "none" is spelled as the largest value.)
@@ -293,7 +294,8 @@ awaitable<bool> HttpServer::Impl::serveOneRequest(tcp::socket& socket, beast::fl
     co_await refuse(socket, Refusal::malformed);
     co_return false;
   }
-  for (const auto& field : header) request.headers.add(std::string(view(field.name_string())), std::string(view(field.value())));
+  for (const auto& field : header)
+    request.headers.add(std::string(view(field.name_string())), std::string(view(field.value())));
 
   const bool serverWideOptions = request.method == "OPTIONS" && request.target == "*";
 

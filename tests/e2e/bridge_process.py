@@ -29,12 +29,12 @@ def port_is_open(port=PORT):
 class Bridge:
     """A running bridge; its standard error is collected as bytes."""
 
-    def __init__(self, env=None, wait_for_port=True):
+    def __init__(self, env=None, wait_for_port=True, preexec_fn=None):
         self.stderr = b""
         self._lock = threading.Lock()
         self.process = subprocess.Popen(
             bridge_command(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-            env={**os.environ, **(env or {})})
+            env={**os.environ, **(env or {})}, preexec_fn=preexec_fn)
         self._reader = threading.Thread(target=self._read_stderr, daemon=True)
         self._reader.start()
         self.listening = wait_for_port

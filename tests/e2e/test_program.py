@@ -1,12 +1,14 @@
 """The real program on port 19000: banner, health over curl, a second instance."""
 import json
 import re
+import resource
 import socket
 import struct
 import subprocess
+import time
 import unittest
 
-from bridge_process import Bridge
+from bridge_process import PLATFORM, Bridge
 
 PREFIX = re.compile(rb"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d $")
 
@@ -60,6 +62,25 @@ class ProgramTest(unittest.TestCase):
             self.assertEqual(json.loads(result.stdout)["status"], "ok")
             self.assertIsNone(bridge.process.poll())
             self.assertEqual(bridge.messages()[4:], ["✓ Health check: OK"])
+
+    @unittest.skipIf(PLATFORM == "windows", "the descriptor limit is a Linux process limit")
+    def test_running_out_of_descriptors_pauses_accepting_with_growing_delays(self):
+        def few_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (48, 48))
+
+        with Bridge(preexec_fn=few_descriptors) as bridge:
+            clients = []
+            for _ in range(80):  # more than the bridge can hold: the backlog keeps the rest waiting
+                clients.append(socket.create_connection(("127.0.0.1", 19000), timeout=30))
+            first = bridge.wait_for_message(lambda m: m.startswith("http: Accept error: "))
+            self.assertRegex(first, r"^http: Accept error: accept tcp 127\.0\.0\.1:19000: .+; retrying in 5ms$")
+            bridge.wait_for_message(lambda m: m.endswith("; retrying in 10ms"))
+            for client in clients:
+                client.close()
+            time.sleep(1.5)  # at most one pause of a second, then accepting works again
+            result = subprocess.run(["curl", "-s", "http://localhost:19000/health"], capture_output=True, timeout=30)
+            self.assertEqual(json.loads(result.stdout)["status"], "ok")
+            self.assertIsNone(bridge.process.poll())
 
 
 if __name__ == "__main__":
