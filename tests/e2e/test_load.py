@@ -64,8 +64,10 @@ class LoadTest(unittest.TestCase):
 
         idle = open_idle_connections(IDLE_CONNECTIONS)
         idle_kib = resident_kib(pid)
+        per_idle = (idle_kib - start_kib) / IDLE_CONNECTIONS
         print(f"\nresident: {start_kib} KiB at start, {idle_kib} KiB with {IDLE_CONNECTIONS} idle connections "
-              f"({(idle_kib - start_kib) / IDLE_CONNECTIONS:.2f} KiB each)")
+              f"({per_idle:.2f} KiB each)")
+        self.assertLessEqual(per_idle, 4, "an idle keep-alive connection costs more than 4 KiB")
 
         sent = {queue: [] for queue in QUEUES}
         failures = []

@@ -1,0 +1,78 @@
+// The CUPS spooler against servers that are not there or do not answer. (Printing through a real
+// CUPS server is tested end to end, in tests/e2e.)
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "spooler/spooler.h"
+
+namespace bridge {
+namespace {
+
+using std::chrono::seconds;
+using std::chrono::steady_clock;
+
+// A TCP listener that takes connections into its backlog and never says a word.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd_, 16);
+    socklen_t length = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { close(fd_); }
+  unsigned short port() const { return port_; }
+
+ private:
+  int fd_;
+  unsigned short port_;
+};
+
+// libcups reads the server's address once per thread, when the thread first uses it: each
+// call runs on a thread of its own, after the address is set.
+template <class Call>
+auto onFreshThread(const std::string& server, Call call) {
+  setenv("CUPS_SERVER", server.c_str(), 1);
+  return std::async(std::launch::async, call);
+}
+
+TEST(CupsSpooler, AServerThatIsDownIsAFailureNotAnEmptyList) {
+  const PrinterList list = onFreshThread("127.0.0.1:1", [] { return systemSpooler().listPrinters(); }).get();
+  ASSERT_TRUE(list.error);
+  EXPECT_EQ(list.error->code, static_cast<std::uint32_t>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
+  EXPECT_FALSE(list.error->text.empty());
+  const OpenedPrinter opened = onFreshThread("127.0.0.1:1", [] { return systemSpooler().openPrinter("Kitchen"); }).get();
+  ASSERT_TRUE(opened.error);
+  EXPECT_FALSE(opened.handle);
+  EXPECT_EQ(opened.error->code, static_cast<std::uint32_t>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
+}
+
+TEST(CupsSpooler, AServerThatStoppedAnsweringFailsAfterTheInactivityLimitInsteadOfHanging) {
+  SilentServer silent;
+  const std::string address = "127.0.0.1:" + std::to_string(silent.port());
+  const auto started = steady_clock::now();
+  auto listing = onFreshThread(address, [] { return systemSpooler().listPrinters(); });
+  auto opening = onFreshThread(address, [] { return systemSpooler().openPrinter("Kitchen"); });
+  ASSERT_EQ(listing.wait_for(seconds(120)), std::future_status::ready) << "the listing hangs";
+  ASSERT_EQ(opening.wait_for(seconds(120)), std::future_status::ready) << "opening the printer hangs";
+  EXPECT_TRUE(listing.get().error);
+  EXPECT_TRUE(opening.get().error);
+  EXPECT_GE(steady_clock::now() - started, seconds(55));  // a slow server gets its full minute
+}
+
+}  // namespace
+}  // namespace bridge
