@@ -40,7 +40,6 @@ struct Request {
   std::string target;      // the request target exactly as received
   std::string path;        // percent-decoded, without the query
   std::string query;       // the text after the first "?", as received
-  bool hasQuery = false;
   unsigned version = 11;   // 10 for HTTP/1.0, 11 for HTTP/1.1
   std::string peer;        // the client's address and port
   Headers headers;

@@ -290,7 +290,7 @@ awaitable<bool> HttpServer::Impl::serveOneRequest(tcp::socket& socket, beast::fl
   request.target = std::string(view(header.target()));
   request.version = header.version();
   request.peer = peer;
-  if (!parseRequestTarget(request.target, request.path, request.query, request.hasQuery)) {
+  if (!parseRequestTarget(request.target, request.path, request.query)) {
     co_await refuse(socket, Refusal::malformed);
     co_return false;
   }

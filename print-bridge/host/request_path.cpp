@@ -32,7 +32,7 @@ std::optional<std::string> percentDecode(std::string_view text) {
   return out;
 }
 
-bool parseRequestTarget(std::string_view target, std::string& path, std::string& query, bool& hasQuery) {
+bool parseRequestTarget(std::string_view target, std::string& path, std::string& query) {
   if (target == "*") {
     path = std::string(1, '*');
     return true;
@@ -52,8 +52,7 @@ bool parseRequestTarget(std::string_view target, std::string& path, std::string&
     target = pathStart == std::string_view::npos ? std::string_view() : target.substr(pathStart);
   }
   const size_t questionMark = target.find('?');
-  hasQuery = questionMark != std::string_view::npos;
-  query = hasQuery ? std::string(target.substr(questionMark + 1)) : std::string();
+  query = questionMark == std::string_view::npos ? std::string() : std::string(target.substr(questionMark + 1));
   auto decoded = percentDecode(target.substr(0, questionMark));
   if (!decoded) return false;
   path = std::move(*decoded);

@@ -9,7 +9,7 @@ namespace bridge {
 
 // Splits a request target (origin form "/path?query", absolute form "http://host/path?query", or
 // "*") into its percent-decoded path and its query. False for a target that is none of these.
-bool parseRequestTarget(std::string_view target, std::string& path, std::string& query, bool& hasQuery);
+bool parseRequestTarget(std::string_view target, std::string& path, std::string& query);
 
 // Decodes %XX escapes; nullopt for a "%" not followed by two hexadecimal digits.
 std::optional<std::string> percentDecode(std::string_view text);

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(decoded && *decoded == input);
 
   std::string path, query;
-  bool hasQuery = false;
-  if (bridge::parseRequestTarget(input, path, query, hasQuery)) check(query.size() <= input.size());
+  if (bridge::parseRequestTarget(input, path, query)) check(query.size() <= input.size());
   return 0;
 }

@@ -30,33 +30,29 @@ TEST(CleanPath, FollowsTheCleaningRules) {
 TEST(RequestTarget, SplitsPathAndQueryAndDecodesOnlyThePath) {
   struct Case {
     std::string target, path, query;
-    bool hasQuery;
   };
   const Case cases[] = {
-      {"/health", "/health", "", false},
-      {"/health?x=1", "/health", "x=1", true},
-      {"/health?", "/health", "", true},
-      {"/a%20b?q=%20", "/a b", "q=%20", true},
-      {"/%2Fx", "//x", "", false},
-      {"http://localhost:19000/health?a=b", "/health", "a=b", true},
-      {"http://localhost:19000", "", "", false},
-      {"*", "*", "", false},
+      {"/health", "/health", ""},
+      {"/health?x=1", "/health", "x=1"},
+      {"/health?", "/health", ""},
+      {"/a%20b?q=%20", "/a b", "q=%20"},
+      {"/%2Fx", "//x", ""},
+      {"http://localhost:19000/health?a=b", "/health", "a=b"},
+      {"http://localhost:19000", "", ""},
+      {"*", "*", ""},
   };
   for (const auto& c : cases) {
     std::string path, query;
-    bool hasQuery = false;
-    ASSERT_TRUE(parseRequestTarget(c.target, path, query, hasQuery)) << c.target;
+    ASSERT_TRUE(parseRequestTarget(c.target, path, query)) << c.target;
     EXPECT_EQ(path, c.path) << c.target;
     EXPECT_EQ(query, c.query) << c.target;
-    EXPECT_EQ(hasQuery, c.hasQuery) << c.target;
   }
 }
 
 TEST(RequestTarget, RefusesMalformedTargets) {
   for (const char* target : {"", "health", "/bad%zz", "/bad%4", "/bad%", "1http://x/", "mailto:x"}) {
     std::string path, query;
-    bool hasQuery = false;
-    EXPECT_FALSE(parseRequestTarget(target, path, query, hasQuery)) << target;
+    EXPECT_FALSE(parseRequestTarget(target, path, query)) << target;
   }
 }
 
