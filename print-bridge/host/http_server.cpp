@@ -7,6 +7,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -402,6 +406,18 @@ awaitable<void> HttpServer::Impl::refuse(tcp::socket& socket, Refusal refusal) {
 // ---------------------------------------------------------------------------------------------
 // Running handlers
 
+namespace {
+
+// A thread started for one request leaves what it freed (a receipt of megabytes, say) in its
+// own glibc arena, where nothing else would reuse it; hand it back to the system.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 bool HttpServer::Impl::runHandler(Response& response, Request& request) {
   try {
     handler.serve(response, request);
@@ -424,6 +440,7 @@ awaitable<void> HttpServer::Impl::runOnOwnThread(const std::function<void()>& wo
         auto pending = std::make_shared<decltype(completion)>(std::move(completion));
         auto finish = [this, &work, pending] {
           work();
+          releaseFreedMemory();
           // Resume the connection's coroutine on the I/O threads, not on this one.
           auto executor = asio::get_associated_executor(*pending, io.get_executor());
           asio::post(executor, std::move(*pending));

@@ -130,7 +130,7 @@ class LoadTest(unittest.TestCase):
         time.sleep(0.5)
         end_kib = resident_kib(pid)
         print(f"resident after the load: {end_kib} KiB")
-        self.assertLess(end_kib, start_kib + 32 * 1024, "memory did not go back near its start")
+        self.assertLess(end_kib, start_kib + 16 * 1024, "memory did not go back near its start")
 
 
 if __name__ == "__main__":
