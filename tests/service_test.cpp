@@ -14,6 +14,14 @@ using testing::roundTrip;
 // The whole request path in one process: server, filter, route table, handlers, scripted spooler.
 class ServiceTest : public ::testing::Test {
  protected:
+  // A print job for Kitchen holding "Hello\n", sent from a page of the origin.
+  std::optional<testing::ParsedReply> postPrint(const std::string& origin, const std::string& contentType) {
+    const std::string body = R"({"printer_name":"Kitchen","data_base64":"SGVsbG8K"})";
+    return roundTrip(server.port(), "POST /print HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: " + origin +
+                                        "\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
+                                        std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+
   testing::CapturedLog log;
   testing::ScriptedSpooler spooler;
   BridgeService service{spooler};
@@ -54,10 +62,7 @@ TEST_F(ServiceTest, ServerWideOptionsNeverReachesTheFilter) {
 }
 
 TEST_F(ServiceTest, ARefusedOriginsSimplePostNeverReachesTheHandler) {
-  const std::string body = R"({"printer_name":"Kitchen","data_base64":"SGVsbG8K"})";
-  const auto reply = roundTrip(server.port(), "POST /print HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: https://evil.example\r\n"
-                                              "Content-Type: text/plain\r\nContent-Length: " +
-                                                  std::to_string(body.size()) + "\r\n\r\n" + body);
+  const auto reply = postPrint("https://evil.example", "text/plain");
   EXPECT_EQ(reply->status, 403);
   EXPECT_EQ(reply->body, "");
   EXPECT_EQ(reply->header("Vary"), "Origin");
@@ -67,10 +72,7 @@ TEST_F(ServiceTest, ARefusedOriginsSimplePostNeverReachesTheHandler) {
 }
 
 TEST_F(ServiceTest, AnAllowedOriginPrintsAndReadsTheReply) {
-  const std::string body = R"({"printer_name":"Kitchen","data_base64":"SGVsbG8K"})";
-  const auto reply = roundTrip(server.port(), "POST /print HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: http://localhost:5173\r\n"
-                                              "Content-Type: application/json\r\nContent-Length: " +
-                                                  std::to_string(body.size()) + "\r\n\r\n" + body);
+  const auto reply = postPrint("http://localhost:5173", "application/json");
   EXPECT_EQ(reply->status, 200);
   EXPECT_EQ(reply->header("Access-Control-Allow-Origin"), "http://localhost:5173");
   EXPECT_EQ(reply->header("Content-Type"), "application/json");
