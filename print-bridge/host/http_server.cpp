@@ -42,6 +42,8 @@ namespace {
 constexpr size_t kHeadLimit = (1 << 20) + 4096;
 // "OPTIONS *" is answered after reading and discarding at most this much of its body.
 constexpr size_t kOptionsBodyAllowance = 4096;
+// Bodies from this size on are followed by giving freed memory back (releaseFreedMemory).
+constexpr size_t kLargeBody = 64 * 1024;
 // Read buffers that a large request grew are given back before a connection waits again.
 constexpr size_t kIdleBufferCapacity = 16 * 1024;
 
@@ -146,7 +148,7 @@ struct HttpServer::Impl {
   awaitable<bool> readBody(tcp::socket& socket, beast::flat_buffer& buffer, Parser& parser, std::string& body,
                            size_t limit);
   awaitable<void> refuse(tcp::socket& socket, Refusal refusal);
-  awaitable<void> runOnOwnThread(const std::function<void()>& work);
+  awaitable<void> runOnOwnThread(const std::function<void()>& work, bool handledLargeBody);
   // Runs the handler chain; false when the handler failed unexpectedly (already logged).
   bool runHandler(Response& response, Request& request);
 };
@@ -326,7 +328,8 @@ awaitable<bool> HttpServer::Impl::serveOneRequest(tcp::socket& socket, beast::fl
     response.headers().set("Content-Length", "0");
     response.commit(200);
   } else if (handler.mayBlock(request)) {
-    co_await runOnOwnThread([&] { served = runHandler(response, request); });
+    const bool largeBody = request.body.size() >= kLargeBody;
+    co_await runOnOwnThread([&] { served = runHandler(response, request); }, largeBody);
   } else {
     served = runHandler(response, request);
   }
@@ -408,8 +411,9 @@ awaitable<void> HttpServer::Impl::refuse(tcp::socket& socket, Refusal refusal) {
 
 namespace {
 
-// A thread started for one request leaves what it freed (a receipt of megabytes, say) in its
-// own glibc arena, where nothing else would reuse it; hand it back to the system.
+// A thread started for one request leaves what it freed in its own glibc arena, where nothing
+// else would reuse it. After a large body (a receipt with a logo, say) that is worth handing back
+// to the system; for small ones the trimming would cost more than it gives.
 void releaseFreedMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
@@ -430,17 +434,17 @@ bool HttpServer::Impl::runHandler(Response& response, Request& request) {
   return false;
 }
 
-awaitable<void> HttpServer::Impl::runOnOwnThread(const std::function<void()>& work) {
+awaitable<void> HttpServer::Impl::runOnOwnThread(const std::function<void()>& work, bool handledLargeBody) {
   co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
-      [this, &work](auto completion) {
+      [this, &work, handledLargeBody](auto completion) {
         {
           std::lock_guard lock(workersMutex);
           ++workers;
         }
         auto pending = std::make_shared<decltype(completion)>(std::move(completion));
-        auto finish = [this, &work, pending] {
+        auto finish = [this, &work, pending, handledLargeBody] {
           work();
-          releaseFreedMemory();
+          if (handledLargeBody) releaseFreedMemory();
           // Resume the connection's coroutine on the I/O threads, not on this one.
           auto executor = asio::get_associated_executor(*pending, io.get_executor());
           asio::post(executor, std::move(*pending));
