@@ -18,6 +18,9 @@ BENCH_BRIDGE = os.path.join(BUILD, "bench", "bench_bridge")
 BASE64_BENCHMARK = os.path.join(BUILD, "bench", "base64_benchmark")
 HEALTH = '{"status":"ok","version":"1.0.0","os":"windows","timestamp":"2026-12-15T10:17:48+01:00"}\n'
 SECONDS = int(os.environ.get("BENCH_SECONDS", "5"))
+# Each /health figure is the median of this many runs, the two servers taking turns, because
+# runs on a shared 2-core machine vary by a tenth and more.
+REPEAT = int(os.environ.get("BENCH_REPEAT", "3"))
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -109,6 +112,11 @@ def wrk(url, connections, extra=()):
             "errors": int(errors.group(1)) if errors else 0}
 
 
+def median_run(runs):
+    """The run whose request rate is the median; its latency and CPU figures come with it."""
+    return sorted(runs, key=lambda run: run["rate"])[len(runs) // 2]
+
+
 def idle_connections_kib(server, count=2000):
     before = server.status_kib("VmRSS")
     sockets = []
@@ -167,14 +175,18 @@ def main():
     rows = []
     nginx = start_nginx(root)
     bridge = Server([BRIDGE], 19000)
-    print(f"Measured {time.strftime('%Y-%m-%d %H:%M')} on {os.cpu_count()} cores, {SECONDS} s per wrk run.\n")
+    print(f"Measured {time.strftime('%Y-%m-%d %H:%M')} on {os.cpu_count()} cores, {SECONDS} s per wrk run, "
+          f"/health figures the median of {REPEAT} runs.\n")
     print("| figure | bridge | nginx | bridge / nginx |\n|---|---|---|---|")
     for connections in (1, 16, 256):
-        results = {}
-        for name, server in (("bridge", bridge), ("nginx", nginx)):
-            cpu = server.cpu_seconds()
-            results[name] = wrk(f"http://127.0.0.1:{server.port}/health", connections)
-            results[name]["cpu_us"] = (server.cpu_seconds() - cpu) / results[name]["requests"] * 1e6
+        runs = {"bridge": [], "nginx": []}
+        for _ in range(REPEAT):
+            for name, server in (("bridge", bridge), ("nginx", nginx)):
+                cpu = server.cpu_seconds()
+                run = wrk(f"http://127.0.0.1:{server.port}/health", connections)
+                run["cpu_us"] = (server.cpu_seconds() - cpu) / run["requests"] * 1e6
+                runs[name].append(run)
+        results = {name: median_run(r) for name, r in runs.items()}
         b, n = results["bridge"], results["nginx"]
         print(f"| /health req/s, {connections} keep-alive | {b['rate']:.0f} | {n['rate']:.0f} | {b['rate'] / n['rate']:.2f} |")
         print(f"| /health p50 / p99 ms, {connections} keep-alive | {b['p50']:.3f} / {b['p99']:.3f} | "
