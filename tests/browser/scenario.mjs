@@ -45,6 +45,15 @@ async function openFrom(context, origin) {
   return { page, statuses };
 }
 
+// The network layer reports a refused reply to DevTools a moment after fetch has rejected: wait
+// for it (a few seconds at most) before reading the list.
+async function settled(statuses, expected) {
+  for (let waited = 0; waited < 5000 && !statuses.some(expected); waited += 50) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return statuses;
+}
+
 const servers = [await serveExample(5173), await serveExample(5174)];
 const profile = await mkdtemp(join(tmpdir(), "bridge-chromium-"));
 const context = await chromium.launchPersistentContext(profile, {
@@ -94,7 +103,7 @@ try {
         simplePrint: await attempt("/print", { method: "POST", headers: { "Content-Type": "text/plain" }, body: job }),
       };
     }),
-    statuses: refused.statuses,
+    statuses: await settled(refused.statuses, (status) => status.startsWith("POST /print ")),
   };
 } finally {
   await context.close();

@@ -61,6 +61,7 @@ class ProgramTest(unittest.TestCase):
             result = subprocess.run(["curl", "-s", "http://localhost:19000/health"], capture_output=True, timeout=30)
             self.assertEqual(json.loads(result.stdout)["status"], "ok")
             self.assertIsNone(bridge.process.poll())
+            bridge.wait_for_message(lambda m: m == "✓ Health check: OK")  # stderr is read on a thread of its own
             self.assertEqual(bridge.messages()[4:], ["✓ Health check: OK"])
 
     @unittest.skipIf(PLATFORM == "windows", "the descriptor limit is a Linux process limit")
