@@ -15,7 +15,7 @@ class BridgeService {
   BridgeService& operator=(const BridgeService&) = delete;
 
   // What the HTTP server hands every request to.
-  Handler& handler() { return filter_; }
+  const Handler& handler() const { return filter_; }
 
  private:
   Router routes_;

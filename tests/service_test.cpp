@@ -79,5 +79,37 @@ TEST_F(ServiceTest, AnAllowedOriginPrintsAndReadsTheReply) {
   EXPECT_EQ(spooler.documents(), std::vector<std::string>{"Hello\n"});
 }
 
+TEST_F(ServiceTest, EachEndpointAnswersOtherMethodsWith405BeforeReadingTheBody) {
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* allowed;
+  };
+  const Case cases[] = {
+      {"POST", "/health", "GET"},    {"PUT", "/health", "GET"},       {"DELETE", "/health", "GET"},
+      {"HEAD", "/health", "GET"},    {"get", "/health", "GET"},       {"OPTIONS", "/health", "GET"},
+      {"POST", "/printers", "GET"},  {"HEAD", "/printers", "GET"},    {"get", "/printers", "GET"},
+      {"OPTIONS", "/printers", "GET"}, {"GET", "/print", "POST"},     {"PUT", "/print", "POST"},
+      {"post", "/print", "POST"},    {"OPTIONS", "/print", "POST"},
+  };
+  const std::string job = R"({"printer_name":"Kitchen","data_base64":"SGVsbG8K"})";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    const auto reply = roundTrip(server.port(), std::string(c.method) + " " + c.path +
+                                                    " HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: http://localhost:5173\r\n"
+                                                    "Content-Length: " + std::to_string(job.size()) + "\r\n\r\n" + job);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 405);
+    EXPECT_EQ(reply->header("Vary"), "Origin");
+    EXPECT_EQ(reply->header("Content-Type"), "application/json");
+    if (std::string_view(c.method) != "HEAD") {
+      EXPECT_EQ(reply->body,
+                std::string("{\"error\":\"Method not allowed\",\"message\":\"Use ") + c.allowed + " method\"}\n");
+    }
+  }
+  EXPECT_TRUE(spooler.calls().empty());
+  EXPECT_TRUE(log.messages().empty());
+}
+
 }  // namespace
 }  // namespace bridge

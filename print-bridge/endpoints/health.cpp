@@ -1,8 +1,7 @@
 #include "endpoints/health.h"
 
-#include <cstdlib>
+#include <cstdint>
 
-#include "endpoints/method_check.h"
 #include "host/console_log.h"
 #include "host/json_reply.h"
 #include "host/local_time.h"
@@ -20,7 +19,7 @@ void writeJson(std::string& out, const HealthResponse& reply) {
 
 namespace {
 
-void appendDigits(std::string& out, long value, int width) {
+void appendDigits(std::string& out, std::int64_t value, int width) {
   char digits[8];
   for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
   out.append(digits, static_cast<size_t>(width));
@@ -28,8 +27,7 @@ void appendDigits(std::string& out, long value, int width) {
 
 }  // namespace
 
-std::string rfc3339LocalTime(std::time_t moment) {
-  const CivilTime t = localTimeAt(moment);
+std::string rfc3339(const CivilTime& t) {
   std::string text;
   text.reserve(25);
   appendDigits(text, t.year, 4);
@@ -43,21 +41,24 @@ std::string rfc3339LocalTime(std::time_t moment) {
   appendDigits(text, t.minute, 2);
   text.push_back(':');
   appendDigits(text, t.second, 2);
-  const long offsetMinutes = t.offsetSeconds / 60;  // seconds of an offset are dropped
+  const std::int64_t offsetMinutes = t.offsetSeconds / 60;  // seconds of an offset are dropped
   if (offsetMinutes == 0) {
     text.push_back('Z');
   } else {
+    const std::int64_t east = offsetMinutes > 0 ? offsetMinutes : -offsetMinutes;
     text.push_back(offsetMinutes > 0 ? '+' : '-');
-    appendDigits(text, std::labs(offsetMinutes) / 60, 2);
+    appendDigits(text, east / 60, 2);
     text.push_back(':');
-    appendDigits(text, std::labs(offsetMinutes) % 60, 2);
+    appendDigits(text, east % 60, 2);
   }
   return text;
 }
 
-void handleHealth(Response& response, Request& request) {
-  if (!requireMethod(response, request, "GET")) return;
-  respondJSON(response, 200, HealthResponse{"ok", serviceVersion, "windows", rfc3339LocalTime(std::time(nullptr))});
+std::string rfc3339LocalTime(std::time_t moment) { return rfc3339(localTimeAt(moment)); }
+
+void handleHealth(Response& response, Request&) {
+  static thread_local PerSecondText timestamp(rfc3339LocalTime);
+  respondJSON(response, 200, HealthResponse{"ok", serviceVersion, "windows", std::string(timestamp.now())});
   logLine("✓ Health check: OK");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/http_message.h"
+#include "host/local_time.h"
 
 namespace bridge {
 
@@ -19,9 +20,13 @@ struct HealthResponse {
 
 void writeJson(std::string& out, const HealthResponse& reply);
 
-// RFC 3339 at whole seconds in local time: "Z" for a zero offset, else "+hh:mm" or "-hh:mm".
+// RFC 3339 at whole seconds: "Z" for an offset of less than a minute, else "+hh:mm" or "-hh:mm",
+// the offset's seconds dropped.
+std::string rfc3339(const CivilTime& time);
+// The moment in the machine's local time, in that form.
 std::string rfc3339LocalTime(std::time_t moment);
 
+// Serves a GET; the route table answers any other method before this runs.
 void handleHealth(Response& response, Request& request);
 
 }  // namespace bridge

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "endpoints/base64.h"
-#include "endpoints/method_check.h"
 #include "endpoints/print_request.h"
 #include "host/console_log.h"
 #include "host/json_reply.h"
@@ -42,7 +41,6 @@ void fail(Response& response, int status, const std::string& error, const std::s
 }  // namespace
 
 void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
-  if (!requireMethod(response, request, "POST")) return;
 
   PrintRequestReading reading = readPrintRequest(request.body);
   if (reading.failure) {

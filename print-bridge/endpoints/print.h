@@ -6,6 +6,7 @@
 
 namespace bridge {
 
+// Serves a POST; the route table answers any other method before this runs.
 void handlePrint(Response& response, Request& request, PrintSpooler& spooler);
 
 }  // namespace bridge

@@ -1,6 +1,5 @@
 #include "endpoints/printers.h"
 
-#include "endpoints/method_check.h"
 #include "host/console_log.h"
 #include "host/json_reply.h"
 
@@ -24,8 +23,7 @@ void writeJson(std::string& out, const PrintersResponse& reply) {
   JsonObjectWriter(out).field("printers", reply.Printers).field("count", reply.Count).close();
 }
 
-void handlePrinters(Response& response, Request& request, PrintSpooler& spooler) {
-  if (!requireMethod(response, request, "GET")) return;
+void handlePrinters(Response& response, Request&, PrintSpooler& spooler) {
   logLine("📋 Fetching installed printers...");
   PrinterList list = spooler.listPrinters();
   if (list.error) {

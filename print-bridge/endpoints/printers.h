@@ -17,6 +17,7 @@ struct PrintersResponse {
 
 void writeJson(std::string& out, const PrintersResponse& reply);
 
+// Serves a GET; the route table answers any other method before this runs.
 void handlePrinters(Response& response, Request& request, PrintSpooler& spooler);
 
 }  // namespace bridge

@@ -21,23 +21,32 @@ void appendTwoDigits(std::string& out, int value) {
 
 }  // namespace
 
+// "2026/12/15 10:23:46 ": the local date and time at which an entry is begun.
+std::string logPrefix(std::time_t moment) {
+  const CivilTime t = localTimeAt(moment);
+  std::string prefix;
+  prefix.reserve(20);
+  appendTwoDigits(prefix, t.year / 100);
+  appendTwoDigits(prefix, t.year % 100);
+  prefix.push_back('/');
+  appendTwoDigits(prefix, t.month);
+  prefix.push_back('/');
+  appendTwoDigits(prefix, t.day);
+  prefix.push_back(' ');
+  appendTwoDigits(prefix, t.hour);
+  prefix.push_back(':');
+  appendTwoDigits(prefix, t.minute);
+  prefix.push_back(':');
+  appendTwoDigits(prefix, t.second);
+  prefix.push_back(' ');
+  return prefix;
+}
+
 std::string formatLogEntry(std::string_view message) {
-  const CivilTime t = localNow();
+  static thread_local PerSecondText prefix(logPrefix);
   std::string entry;
   entry.reserve(20 + message.size() + 1);
-  appendTwoDigits(entry, t.year / 100);
-  appendTwoDigits(entry, t.year % 100);
-  entry.push_back('/');
-  appendTwoDigits(entry, t.month);
-  entry.push_back('/');
-  appendTwoDigits(entry, t.day);
-  entry.push_back(' ');
-  appendTwoDigits(entry, t.hour);
-  entry.push_back(':');
-  appendTwoDigits(entry, t.minute);
-  entry.push_back(':');
-  appendTwoDigits(entry, t.second);
-  entry.push_back(' ');
+  entry.append(prefix.now());
   entry.append(message);
   if (entry.back() != '\n') entry.push_back('\n');
   return entry;

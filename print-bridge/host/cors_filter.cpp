@@ -27,14 +27,14 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-std::string firstLine(const Request& request, std::string_view name) {
-  const std::string* value = request.headers.first(name);
-  return value == nullptr ? std::string() : std::string(trimmed(*value));
+std::string_view firstLine(const Request& request, std::string_view name) {
+  return trimmed(request.headers.first(name).value_or(std::string_view()));
 }
 
 // Repeats every line of a request header under a reply header, each as a line of its own.
 void repeatLines(Response& response, const Request& request, std::string_view from, const std::string& to) {
-  for (const auto value : request.headers.values(from)) response.headers().add(to, std::string(trimmed(value)));
+  for (const auto line : request.headers)
+    if (equalsIgnoringCase(line.name, from)) response.headers().add(to, trimmed(line.value));
 }
 
 // A line with commas is cut at each, the pieces trimmed and empty ones kept; a line without a
@@ -74,7 +74,7 @@ std::string canonicalHeaderName(std::string_view name) {
   return canonical;
 }
 
-CorsFilter::CorsFilter(const CorsSettings& settings, Handler& next)
+CorsFilter::CorsFilter(const CorsSettings& settings, const Handler& next)
     : methods_(settings.allowedMethods), maxAge_(std::to_string(settings.maxAgeSeconds)), next_(next) {
   for (const auto& entry : settings.allowedOrigins) {
     const std::string origin = lowerAscii(entry);
@@ -106,7 +106,7 @@ bool CorsFilter::isPreflight(const Request& request) {
 }
 
 void CorsFilter::answerPreflight(Response& response, const Request& request) const {
-  response.headers().add("Vary", std::string(kPreflightVary));
+  response.headers().add("Vary", kPreflightVary);
   if (!originAllowed(firstLine(request, "Origin"))) return;
   if (!methodAllowed(firstLine(request, "Access-Control-Request-Method"))) return;
 
@@ -139,30 +139,23 @@ void CorsFilter::answerPreflight(Response& response, const Request& request) con
   response.headers().add("Access-Control-Max-Age", maxAge_);
 }
 
-void CorsFilter::serve(Response& response, Request& request) {
+const Endpoint* CorsFilter::dispatch(Response& response, const Request& request) const {
   if (isPreflight(request)) {
     answerPreflight(response, request);
     response.commit(204);
-    return;
+    return nullptr;
   }
   response.headers().add("Vary", "Origin");
-  const std::string origin = firstLine(request, "Origin");
+  const std::string_view origin = firstLine(request, "Origin");
   if (!origin.empty() && !originAllowed(origin)) {
     response.commit(403);
-    return;
+    return nullptr;
   }
   if (!origin.empty() && methodAllowed(request.method)) {
     repeatLines(response, request, "Origin", "Access-Control-Allow-Origin");
     response.headers().add("Access-Control-Allow-Credentials", "true");
   }
-  next_.serve(response, request);
-}
-
-bool CorsFilter::mayBlock(const Request& request) const {
-  if (isPreflight(request)) return false;
-  const std::string origin = firstLine(request, "Origin");
-  if (!origin.empty() && !originAllowed(origin)) return false;
-  return next_.mayBlock(request);
+  return next_.dispatch(response, request);
 }
 
 }  // namespace bridge

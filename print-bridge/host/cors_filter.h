@@ -26,10 +26,11 @@ std::string canonicalHeaderName(std::string_view name);
 
 class CorsFilter : public Handler {
  public:
-  CorsFilter(const CorsSettings& settings, Handler& next);
+  CorsFilter(const CorsSettings& settings, const Handler& next);
 
-  void serve(Response& response, Request& request) override;
-  bool mayBlock(const Request& request) const override;
+  // Answers a preflight (204) and an actual request from an origin outside the list (403); adds
+  // its headers to every other request and hands it on to the next handler.
+  const Endpoint* dispatch(Response& response, const Request& request) const override;
 
   bool originAllowed(std::string_view origin) const;
 
@@ -47,7 +48,7 @@ class CorsFilter : public Handler {
   std::vector<std::string> methods_;
   std::vector<std::string> headers_;
   std::string maxAge_;
-  Handler& next_;
+  const Handler& next_;
 };
 
 }  // namespace bridge

@@ -13,28 +13,44 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
-void Headers::add(std::string name, std::string value) { lines_.push_back({std::move(name), std::move(value)}); }
+void Headers::reserve(size_t textBytes, size_t lineCount) {
+  text_.reserve(textBytes);
+  spans_.reserve(lineCount);
+}
 
-void Headers::set(std::string_view name, std::string value) {
+void Headers::add(std::string_view name, std::string_view value) {
+  const size_t nameAt = text_.size();
+  text_.append(name).append(value);
+  spans_.push_back({nameAt, name.size(), nameAt + name.size(), value.size()});
+}
+
+void Headers::set(std::string_view name, std::string_view value) {
   remove(name);
-  lines_.push_back({std::string(name), std::move(value)});
+  add(name, value);
 }
 
 void Headers::remove(std::string_view name) {
-  std::erase_if(lines_, [&](const HeaderLine& line) { return equalsIgnoringCase(line.name, name); });
+  // The removed lines' text stays in the block until the headers go.
+  std::erase_if(spans_, [&](const Span& span) {
+    return equalsIgnoringCase(std::string_view(text_).substr(span.nameAt, span.nameSize), name);
+  });
 }
 
-bool Headers::has(std::string_view name) const { return first(name) != nullptr; }
+Headers::Line Headers::line(size_t index) const {
+  const Span& span = spans_[index];
+  const std::string_view text(text_);
+  return {text.substr(span.nameAt, span.nameSize), text.substr(span.valueAt, span.valueSize)};
+}
 
-const std::string* Headers::first(std::string_view name) const {
-  for (const auto& line : lines_)
-    if (equalsIgnoringCase(line.name, name)) return &line.value;
-  return nullptr;
+std::optional<std::string_view> Headers::first(std::string_view name) const {
+  for (const Line line : *this)
+    if (equalsIgnoringCase(line.name, name)) return line.value;
+  return std::nullopt;
 }
 
 std::vector<std::string_view> Headers::values(std::string_view name) const {
   std::vector<std::string_view> found;
-  for (const auto& line : lines_)
+  for (const Line line : *this)
     if (equalsIgnoringCase(line.name, name)) found.push_back(line.value);
   return found;
 }

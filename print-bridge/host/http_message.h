@@ -1,7 +1,10 @@
 // The request and the response as handlers see them, independent of the HTTP library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,28 +14,53 @@ namespace bridge {
 // ASCII case-insensitive comparison, as HTTP header names are compared.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-struct HeaderLine {
-  std::string name;
-  std::string value;
-};
-
 // Header lines in arrival (or insertion) order. A header sent on several lines keeps every line;
-// names are matched without regard to case.
+// names are matched without regard to case. All names and values share one block of text, so
+// adding a line costs no allocation of its own and a line may be as long as the block can grow.
 class Headers {
  public:
-  void add(std::string name, std::string value);
+  struct Line {
+    std::string_view name;
+    std::string_view value;
+  };
+
+  void reserve(size_t textBytes, size_t lineCount);
+  void add(std::string_view name, std::string_view value);
   // Replaces every line of the name with one line.
-  void set(std::string_view name, std::string value);
+  void set(std::string_view name, std::string_view value);
   void remove(std::string_view name);
 
-  bool has(std::string_view name) const;
-  // The first line's value, or nullptr.
-  const std::string* first(std::string_view name) const;
+  bool has(std::string_view name) const { return first(name).has_value(); }
+  // The first line's value.
+  std::optional<std::string_view> first(std::string_view name) const;
   std::vector<std::string_view> values(std::string_view name) const;
-  const std::vector<HeaderLine>& lines() const { return lines_; }
+
+  size_t size() const { return spans_.size(); }
+  Line line(size_t index) const;
+
+  class Iterator {
+   public:
+    Iterator(const Headers& headers, size_t index) : headers_(&headers), index_(index) {}
+    Line operator*() const { return headers_->line(index_); }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+   private:
+    const Headers* headers_;
+    size_t index_;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, spans_.size()}; }
 
  private:
-  std::vector<HeaderLine> lines_;
+  struct Span {
+    size_t nameAt, nameSize, valueAt, valueSize;
+  };
+  std::string text_;
+  std::vector<Span> spans_;
 };
 
 struct Request {
@@ -43,7 +71,7 @@ struct Request {
   unsigned version = 11;   // 10 for HTTP/1.0, 11 for HTTP/1.1
   std::string peer;        // the client's address and port
   Headers headers;
-  std::string body;
+  std::string body;        // read only for an endpoint that reads bodies
 
   // Frees the body's memory once a handler is done with it.
   void releaseBody();
@@ -78,14 +106,26 @@ class Response {
   std::string body_;
 };
 
-// The handler form shared by the filter, the route table and the endpoints.
+using HandlerFunction = std::function<void(Response&, Request&)>;
+
+// What serves a request once the filter and the route table have let it through, and what the
+// server must know before running it.
+struct Endpoint {
+  std::string method;         // the one method it serves; any other is answered 405 from the head
+  HandlerFunction serve;
+  bool readsBody = false;     // only then is the request's body read
+  bool ownThread = false;     // may wait on something outside the process, such as the print
+                              // spooler: runs on a thread of its own, away from the I/O threads
+};
+
+// The chain in front of the endpoints (the cross-origin filter, the route table). It decides on
+// a request's head alone, before any of its body is read.
 class Handler {
  public:
   virtual ~Handler() = default;
-  virtual void serve(Response& response, Request& request) = 0;
-  // Whether serving this request may wait on something outside the process, such as the print
-  // spooler. The server runs such requests away from its I/O threads.
-  virtual bool mayBlock(const Request&) const { return false; }
+  // Either answers the request on `response` and returns nullptr, or returns the endpoint that
+  // serves it, leaving the headers set so far on `response`.
+  virtual const Endpoint* dispatch(Response& response, const Request& request) const = 0;
 };
 
 }  // namespace bridge

@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,7 +23,9 @@
 #include <vector>
 
 #include "host/console_log.h"
+#include "host/local_time.h"
 #include "host/reply_framing.h"
+#include "host/request_parser.h"
 #include "host/request_path.h"
 #include "host/stack_trace.h"
 
@@ -40,16 +43,22 @@ namespace {
 
 // The largest request head: 1 MiB for the header lines plus an allowance of 4096 bytes.
 constexpr size_t kHeadLimit = (1 << 20) + 4096;
-// "OPTIONS *" is answered after reading and discarding at most this much of its body.
+// A body that nothing reads is dropped as it arrives, up to an allowance, so that its connection
+// can serve the next request; past the allowance the connection is closed after the reply
+// instead. "OPTIONS *" has an allowance of its own.
+constexpr size_t kUnreadBodyAllowance = 64 * 1024;
 constexpr size_t kOptionsBodyAllowance = 4096;
+// After a reply that leaves part of a request unread, this much more is read and dropped before
+// the connection closes, so that the close does not reset it before the client has the reply.
+constexpr size_t kLingerBytes = 4 << 20;
+// How much one read asks of the socket, and so the most a connection buffers of a body.
+constexpr size_t kReadSize = 64 * 1024;
 // Bodies from this size on are followed by giving freed memory back (releaseFreedMemory).
 constexpr size_t kLargeBody = 64 * 1024;
+// Bodies are read into memory reserved up front from their Content-Length, up to this much.
+constexpr size_t kLargestBodyReservation = 16 << 20;
 // Read buffers that a large request grew are given back before a connection waits again.
 constexpr size_t kIdleBufferCapacity = 16 * 1024;
-
-using Parser = http::request_parser<http::buffer_body>;
-
-std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
 
 std::string endpointText(const tcp::endpoint& endpoint) {
   const auto address = endpoint.address();
@@ -70,16 +79,15 @@ Refusal refusalForParseError(const beast::error_code& ec) {
   return Refusal::malformed;
 }
 
-// Checks that the header imposes on a request before anything else is done with it.
-std::optional<Refusal> checkHeader(const Parser::value_type& header) {
-  const auto hosts = header.equal_range(http::field::host);
-  const auto hostCount = std::distance(hosts.first, hosts.second);
-  if (hostCount == 0 && header.version() >= 11) return Refusal::missingHost;
-  if (hostCount > 1) return Refusal::tooManyHosts;
+// Checks that the head imposes on a request before anything else is done with it.
+std::optional<Refusal> checkHead(const Request& request) {
+  const auto hosts = request.headers.values("Host");
+  if (hosts.empty() && request.version >= 11) return Refusal::missingHost;
+  if (hosts.size() > 1) return Refusal::tooManyHosts;
   // Chunked is the one transfer coding this server decodes (RFC 9112 section 6.1).
-  const auto codings = header.equal_range(http::field::transfer_encoding);
-  if (header.version() >= 11 && codings.first != codings.second) {
-    if (std::distance(codings.first, codings.second) > 1 || !equalsIgnoringCase(view(codings.first->value()), "chunked"))
+  const auto codings = request.headers.values("Transfer-Encoding");
+  if (request.version >= 11 && !codings.empty()) {
+    if (codings.size() > 1 || !equalsIgnoringCase(codings.front(), "chunked"))
       return Refusal::unsupportedTransferEncoding;
   }
   return std::nullopt;
@@ -107,24 +115,42 @@ bool clientKeepsAlive(const Request& request) {
   return request.version >= 11 ? !mentions("close") : mentions("keep-alive");
 }
 
-// The date of the current second, formatted once per second per thread.
-std::string_view currentHttpDate() {
-  thread_local std::time_t cachedSecond = 0;
-  thread_local std::string cachedText;
-  const std::time_t now = std::time(nullptr);
-  if (now != cachedSecond) {
-    cachedSecond = now;
-    cachedText = httpDate(now);
-  }
-  return cachedText;
+// A client that sent "Expect: 100-continue" holds its body back until it hears "100 Continue"
+// (RFC 9110 section 10.1.1).
+bool waitsForContinue(const Request& request) {
+  const auto expect = request.headers.first("Expect");
+  return request.version >= 11 && expect && equalsIgnoringCase(*expect, "100-continue");
 }
+
+std::string describe(const std::exception_ptr& fault) {
+  try {
+    std::rethrow_exception(fault);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+// The entry for a connection whose handling failed unexpectedly; the trace is of the thread
+// that caught the failure.
+void logConnectionFailure(const std::string& peer, const std::exception_ptr& fault) {
+  logLine("http: panic serving " + peer + ": " + describe(fault) + "\n" + currentStackTrace());
+}
+
+// How the reading of a body ended.
+enum class BodyRead {
+  complete,
+  leftUnread,  // stopped at the allowance, or never asked for: the connection closes after the reply
+  failed,      // the client went away, or the body was malformed and refused: the connection is done
+};
 
 }  // namespace
 
 struct HttpServer::Impl {
-  explicit Impl(Handler& h);
+  explicit Impl(const Handler& h);
 
-  Handler& handler;
+  const Handler& handler;
   // One event loop per I/O thread: a connection stays on the loop it was accepted onto, so its
   // steps never wait on a lock another thread holds. The first loop is the entry thread's and
   // runs the accept loop as well.
@@ -136,21 +162,26 @@ struct HttpServer::Impl {
   std::string address;
   std::string failure;
 
-  // Threads that run blocking handlers; the server waits for them before it is destroyed.
+  // Threads that run endpoints of their own; the server waits for them before it is destroyed.
   std::mutex workersMutex;
   std::condition_variable workersDone;
   size_t workers = 0;
 
   awaitable<void> acceptLoop();
-  awaitable<void> session(tcp::socket socket);
+  void endServing(std::string why);
+  awaitable<void> session(tcp::socket socket, std::string peer);
   awaitable<bool> serveOneRequest(tcp::socket& socket, beast::flat_buffer& buffer, const std::string& peer);
-  awaitable<beast::error_code> readHead(tcp::socket& socket, beast::flat_buffer& buffer, Parser& parser);
-  awaitable<bool> readBody(tcp::socket& socket, beast::flat_buffer& buffer, Parser& parser, std::string& body,
-                           size_t limit);
+  awaitable<beast::error_code> readHead(tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser);
+  awaitable<bool> readBody(tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser, Request& request);
+  awaitable<BodyRead> dropBody(tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser,
+                               const Request& request, size_t allowance);
+  awaitable<BodyRead> parseBody(tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser,
+                                std::uint64_t allowance);
   awaitable<void> refuse(tcp::socket& socket, Refusal refusal);
+  awaitable<void> lingeringClose(tcp::socket& socket);
   awaitable<void> runOnOwnThread(const std::function<void()>& work, bool handledLargeBody);
-  // Runs the handler chain; false when the handler failed unexpectedly (already logged).
-  bool runHandler(Response& response, Request& request);
+  // Runs the endpoint; false when it failed unexpectedly (already logged).
+  bool runEndpoint(const Endpoint& endpoint, Response& response, Request& request);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -232,14 +263,18 @@ awaitable<void> HttpServer::Impl::acceptLoop() {
     tcp::socket socket = co_await acceptor.async_accept(loop, asio::redirect_error(use_awaitable, ec));
     if (!ec) {
       delay = milliseconds{0};
-      asio::co_spawn(loop, session(std::move(socket)), asio::detached);
+      const auto remote = socket.remote_endpoint(ec);
+      std::string peer = ec ? std::string("unknown") : endpointText(remote);
+      // A failure that escapes a connection is that connection's alone.
+      asio::co_spawn(loop, session(std::move(socket), peer), [peer](std::exception_ptr fault) {
+        if (fault) logConnectionFailure(peer, fault);
+      });
       continue;
     }
     if (ec == asio::error::operation_aborted) co_return;  // stop()
     if (connectionLevelAcceptError(ec)) continue;
     if (!temporaryAcceptError(ec)) {
-      failure = "accept tcp " + address + ": " + ec.message();
-      for (auto& other : loops) other->stop();
+      endServing("accept tcp " + address + ": " + ec.message());
       co_return;
     }
     delay = delay.count() == 0 ? milliseconds{5} : std::min(delay * 2, milliseconds{1000});
@@ -249,13 +284,17 @@ awaitable<void> HttpServer::Impl::acceptLoop() {
   }
 }
 
+// serve() returns `why` once every loop has stopped.
+void HttpServer::Impl::endServing(std::string why) {
+  failure = std::move(why);
+  for (auto& loop : loops) loop->stop();
+}
+
 // ---------------------------------------------------------------------------------------------
 // One connection
 
-awaitable<void> HttpServer::Impl::session(tcp::socket socket) {
+awaitable<void> HttpServer::Impl::session(tcp::socket socket, std::string peer) {
   beast::error_code ec;
-  const auto remote = socket.remote_endpoint(ec);
-  const std::string peer = ec ? std::string("unknown") : endpointText(remote);
   beast::flat_buffer buffer;
   for (;;) {
     if (buffer.size() == 0) {
@@ -272,7 +311,9 @@ awaitable<void> HttpServer::Impl::session(tcp::socket socket) {
 
 awaitable<bool> HttpServer::Impl::serveOneRequest(tcp::socket& socket, beast::flat_buffer& buffer,
                                                   const std::string& peer) {
-  Parser parser;
+  Request request;
+  request.peer = peer;
+  RequestParser parser(request);
   // readHead enforces the limit on the whole head; the parser's own applies per read only.
   parser.header_limit(static_cast<std::uint32_t>(kHeadLimit));
   // The server sets no limit on bodies. (Beast 1.74 compares lengths against an empty optional
@@ -285,125 +326,147 @@ awaitable<bool> HttpServer::Impl::serveOneRequest(tcp::socket& socket, beast::fl
     if (!clientWentAway(ec)) co_await refuse(socket, refusalForParseError(ec));
     co_return false;
   }
-  const auto& header = parser.get();
-  if (const auto refusal = checkHeader(header)) {
+  std::optional<Refusal> refusal = checkHead(request);
+  if (!refusal && !parseRequestTarget(request.target, request.path, request.query)) refusal = Refusal::malformed;
+  if (refusal) {
     co_await refuse(socket, *refusal);
     co_return false;
   }
 
-  Request request;
-  request.method = std::string(view(header.method_string()));
-  request.target = std::string(view(header.target()));
-  request.version = header.version();
-  request.peer = peer;
-  if (!parseRequestTarget(request.target, request.path, request.query)) {
-    co_await refuse(socket, Refusal::malformed);
-    co_return false;
-  }
-  for (const auto& field : header)
-    request.headers.add(std::string(view(field.name_string())), std::string(view(field.value())));
-
-  const bool serverWideOptions = request.method == "OPTIONS" && request.target == "*";
-
-  // A client that waits for "100 Continue" gets it once its body is to be read.
-  if (!parser.is_done() && request.version >= 11) {
-    const std::string* expect = request.headers.first("Expect");
-    if (expect != nullptr && equalsIgnoringCase(*expect, "100-continue")) {
-      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      co_await asio::async_write(socket, asio::buffer(kContinue), asio::redirect_error(use_awaitable, ec));
-      if (ec) co_return false;
-    }
-  }
-
-  // Read the body.
-  const size_t bodyLimit = serverWideOptions ? kOptionsBodyAllowance : SIZE_MAX;
-  if (!co_await readBody(socket, buffer, parser, request.body, bodyLimit)) co_return false;
-  const bool bodyLeftUnread = !parser.is_done();
-
-  // Serve it.
+  // Decide, on the head alone, who answers: the server itself ("OPTIONS *"), the filter or the
+  // route table (a preflight, 403, 301, 404, 405), or an endpoint.
   Response response;
-  bool served = true;
-  if (serverWideOptions) {
-    request.releaseBody();
+  const Endpoint* endpoint = nullptr;
+  size_t unreadAllowance = kUnreadBodyAllowance;
+  if (request.method == "OPTIONS" && request.target == "*") {
     response.headers().set("Content-Length", "0");
     response.commit(200);
-  } else if (handler.mayBlock(request)) {
-    const bool largeBody = request.body.size() >= kLargeBody;
-    co_await runOnOwnThread([&] { served = runHandler(response, request); }, largeBody);
+    unreadAllowance = kOptionsBodyAllowance;
   } else {
-    served = runHandler(response, request);
+    endpoint = handler.dispatch(response, request);
   }
-  // A failed handler's connection is closed without sending anything further.
-  if (!served) co_return false;
+
+  // Read the body for an endpoint that reads it; drop what arrives of any other.
+  bool bodyLeftUnread = false;
+  if (endpoint != nullptr && endpoint->readsBody) {
+    if (!co_await readBody(socket, buffer, parser, request)) co_return false;
+  } else {
+    const BodyRead dropped = co_await dropBody(socket, buffer, parser, request, unreadAllowance);
+    if (dropped == BodyRead::failed) co_return false;
+    bodyLeftUnread = dropped == BodyRead::leftUnread;
+  }
+
+  // Run the endpoint.
+  if (endpoint != nullptr) {
+    bool served = true;
+    if (endpoint->ownThread) {
+      const bool largeBody = request.body.size() >= kLargeBody;
+      co_await runOnOwnThread([&] { served = runEndpoint(*endpoint, response, request); }, largeBody);
+    } else {
+      served = runEndpoint(*endpoint, response, request);
+    }
+    // A failed endpoint's connection is closed without sending anything further.
+    if (!served) co_return false;
+  }
 
   // Send the reply.
-  FramedReply reply = frameReply(response, request, clientKeepsAlive(request) && !bodyLeftUnread, currentHttpDate());
+  static thread_local PerSecondText date(httpDate);
+  FramedReply reply = frameReply(response, request, clientKeepsAlive(request) && !bodyLeftUnread, date.now());
   request.releaseBody();
   co_await asio::async_write(socket, asio::buffer(reply.bytes), asio::redirect_error(use_awaitable, ec));
-  co_return !ec && !reply.closeAfter;
+  if (ec) co_return false;
+  if (bodyLeftUnread) co_await lingeringClose(socket);
+  co_return !reply.closeAfter;
 }
 
 awaitable<beast::error_code> HttpServer::Impl::readHead(tcp::socket& socket, beast::flat_buffer& buffer,
-                                                       Parser& parser) {
+                                                       RequestParser& parser) {
   // The head is counted across reads: a parser alone limits only what one read hands it.
   size_t headBytes = 0;
   beast::error_code ec;
   for (;;) {
     if (buffer.size() > 0) {
-      try {
-        const size_t used = parser.put(buffer.data(), ec);
-        buffer.consume(used);
-        headBytes += used;
-      } catch (const std::length_error&) {
-        co_return http::error::header_limit;  // Beast holds no single header line longer than 64 KiB
-      }
+      const size_t used = parser.put(buffer.data(), ec);
+      buffer.consume(used);
+      headBytes += used;
       if (parser.is_header_done()) co_return headBytes > kHeadLimit ? http::error::header_limit : beast::error_code{};
       if (ec && ec != http::error::need_more) co_return ec;
       // Everything still buffered belongs to the unfinished head.
       if (headBytes + buffer.size() > kHeadLimit) co_return http::error::header_limit;
     }
-    const size_t n = co_await socket.async_read_some(buffer.prepare(beast::read_size(buffer, 65536)),
+    const size_t n = co_await socket.async_read_some(buffer.prepare(beast::read_size(buffer, kReadSize)),
                                                      asio::redirect_error(use_awaitable, ec));
     if (ec) co_return headBytes + buffer.size() == 0 ? http::error::end_of_stream : http::error::partial_message;
     buffer.commit(n);
   }
 }
 
-awaitable<bool> HttpServer::Impl::readBody(tcp::socket& socket, beast::flat_buffer& buffer, Parser& parser,
-                                           std::string& body, size_t limit) {
-  if (const auto length = parser.content_length())
-    body.reserve(static_cast<size_t>(std::min<std::uint64_t>({*length, limit, 16u << 20})));
-  size_t used = 0;
+awaitable<bool> HttpServer::Impl::readBody(tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser,
+                                           Request& request) {
   beast::error_code ec;
-  while (!parser.is_done() && used < limit) {
-    if (body.size() == used) body.resize(std::min(limit, std::max<size_t>(body.capacity(), std::max<size_t>(used * 2, 4096))));
-    auto& slot = parser.get().body();
-    slot.data = body.data() + used;
-    slot.size = body.size() - used;
-    co_await http::async_read(socket, buffer, parser, asio::redirect_error(use_awaitable, ec));
-    used = body.size() - slot.size;
-    if (ec == http::error::need_buffer) ec = {};
-    if (ec) {
-      if (!clientWentAway(ec)) co_await refuse(socket, refusalForParseError(ec));
-      co_return false;
-    }
+  if (!parser.is_done() && waitsForContinue(request)) {
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    co_await asio::async_write(socket, asio::buffer(kContinue), asio::redirect_error(use_awaitable, ec));
+    if (ec) co_return false;
   }
-  body.resize(used);
-  co_return true;
+  if (const auto length = parser.content_length())
+    request.body.reserve(static_cast<size_t>(std::min<std::uint64_t>(*length, kLargestBodyReservation)));
+  parser.sendBodyTo(&request.body);
+  co_return co_await parseBody(socket, buffer, parser, std::numeric_limits<std::uint64_t>::max()) ==
+      BodyRead::complete;
+}
+
+awaitable<BodyRead> HttpServer::Impl::dropBody(tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser,
+                                               const Request& request, size_t allowance) {
+  if (parser.is_done()) co_return BodyRead::complete;
+  // The client waits for a "100 Continue" that no one will send: it gets the final reply now.
+  if (waitsForContinue(request)) co_return BodyRead::leftUnread;
+  if (const auto length = parser.content_length(); length && *length > allowance) co_return BodyRead::leftUnread;
+  parser.sendBodyTo(nullptr);
+  co_return co_await parseBody(socket, buffer, parser, allowance);
+}
+
+// Hands the parser the body as it arrives, one read at a time, until the body is complete or
+// more than `allowance` bytes of it have been parsed.
+awaitable<BodyRead> HttpServer::Impl::parseBody(tcp::socket& socket, beast::flat_buffer& buffer,
+                                                RequestParser& parser, std::uint64_t allowance) {
+  beast::error_code ec;
+  while (!parser.is_done()) {
+    if (parser.bodyBytes() > allowance) co_return BodyRead::leftUnread;
+    if (buffer.size() > 0) {
+      const size_t used = parser.put(buffer.data(), ec);
+      buffer.consume(used);
+      if (ec == http::error::need_more && buffer.size() >= kReadSize) ec = http::error::bad_chunk;  // a runaway chunk line
+      if (ec && ec != http::error::need_more) {
+        co_await refuse(socket, refusalForParseError(ec));
+        co_return BodyRead::failed;
+      }
+      if (used > 0) continue;
+    }
+    const size_t n = co_await socket.async_read_some(buffer.prepare(kReadSize), asio::redirect_error(use_awaitable, ec));
+    if (ec) co_return BodyRead::failed;  // the client went away mid-body
+    buffer.commit(n);
+  }
+  co_return BodyRead::complete;
 }
 
 awaitable<void> HttpServer::Impl::refuse(tcp::socket& socket, Refusal refusal) {
   beast::error_code ec;
   const std::string reply = refusalReply(refusal);
   co_await asio::async_write(socket, asio::buffer(reply), asio::redirect_error(use_awaitable, ec));
-  // Half-close and let the client's unread bytes drain, so that closing does not reset the
-  // connection before the client has read the refusal.
+  if (!ec) co_await lingeringClose(socket);
+}
+
+awaitable<void> HttpServer::Impl::lingeringClose(tcp::socket& socket) {
+  // Half-close and let the client's unread bytes drain for a while, so that closing does not
+  // reset the connection before the client has read the reply.
+  beast::error_code ec;
   socket.shutdown(tcp::socket::shutdown_send, ec);
-  std::vector<char> sink(16 * 1024);
+  std::array<char, 16 * 1024> sink;
   size_t drained = 0;
-  while (!ec && drained < (4u << 20)) {
+  while (!ec && drained < kLingerBytes)
     drained += co_await socket.async_read_some(asio::buffer(sink), asio::redirect_error(use_awaitable, ec));
-  }
+  socket.close(ec);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -422,14 +485,12 @@ void releaseFreedMemory() {
 
 }  // namespace
 
-bool HttpServer::Impl::runHandler(Response& response, Request& request) {
+bool HttpServer::Impl::runEndpoint(const Endpoint& endpoint, Response& response, Request& request) {
   try {
-    handler.serve(response, request);
+    endpoint.serve(response, request);
     return true;
-  } catch (const std::exception& fault) {
-    logLine("http: panic serving " + request.peer + ": " + fault.what() + "\n" + currentStackTrace());
   } catch (...) {
-    logLine("http: panic serving " + request.peer + ": unknown exception\n" + currentStackTrace());
+    logConnectionFailure(request.peer, std::current_exception());
   }
   return false;
 }
@@ -473,11 +534,11 @@ std::vector<std::unique_ptr<asio::io_context>> makeLoops() {
 
 }  // namespace
 
-HttpServer::Impl::Impl(Handler& h) : handler(h), loops(makeLoops()), io(*loops.front()), acceptor(io) {
+HttpServer::Impl::Impl(const Handler& h) : handler(h), loops(makeLoops()), io(*loops.front()), acceptor(io) {
   for (auto& loop : loops) keepRunning.push_back(asio::make_work_guard(*loop));
 }
 
-HttpServer::HttpServer(Handler& handler) : impl_(std::make_unique<Impl>(handler)) {}
+HttpServer::HttpServer(const Handler& handler) : impl_(std::make_unique<Impl>(handler)) {}
 
 HttpServer::~HttpServer() {
   stop();
@@ -486,7 +547,10 @@ HttpServer::~HttpServer() {
 }
 
 std::string HttpServer::serve() {
-  asio::co_spawn(impl_->io, impl_->acceptLoop(), asio::detached);
+  // A failure that escapes the accept loop ends serving, as a failed listener does.
+  asio::co_spawn(impl_->io, impl_->acceptLoop(), [impl = impl_.get()](std::exception_ptr fault) {
+    if (fault) impl->endServing("accept loop: " + describe(fault));
+  });
   std::vector<std::thread> pool;
   for (size_t i = 1; i < impl_->loops.size(); ++i) pool.emplace_back([loop = impl_->loops[i].get()] { loop->run(); });
   impl_->io.run();

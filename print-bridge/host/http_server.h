@@ -13,7 +13,7 @@ namespace bridge {
 
 class HttpServer {
  public:
-  explicit HttpServer(Handler& handler);
+  explicit HttpServer(const Handler& handler);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -8,6 +8,10 @@ void writeJson(std::string& out, const ErrorResponse& reply) {
   JsonObjectWriter(out).field("error", reply.Error).field("message", reply.Message).close();
 }
 
+void respondWrongMethod(Response& response, std::string_view allowed) {
+  respondJSON(response, 405, ErrorResponse{"Method not allowed", "Use " + std::string(allowed) + " method"});
+}
+
 void respondRenderedJSON(Response& response, int status, std::string&& json) {
   response.headers().set("Content-Type", "application/json");
   response.commit(status);

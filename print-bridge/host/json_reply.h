@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/http_message.h"
 #include "host/json_text.h"
@@ -15,6 +16,9 @@ struct ErrorResponse {
 };
 
 void writeJson(std::string& out, const ErrorResponse& reply);
+
+// The reply to a method an endpoint does not serve: 405, "Method not allowed", "Use GET method".
+void respondWrongMethod(Response& response, std::string_view allowed);
 
 // Sends an already rendered JSON text; respondJSON below is what handlers call.
 void respondRenderedJSON(Response& response, int status, std::string&& json);

@@ -33,20 +33,26 @@ bool toUtcTm(std::time_t moment, std::tm& out) {
 }
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
-long daysFromCivil(int y, int m, int d) {
+std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
   y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
 
-long secondsOfDay(const CivilTime& t) {
-  return daysFromCivil(t.year, t.month, t.day) * 86400L + t.hour * 3600L + t.minute * 60L + t.second;
+}  // namespace
+
+std::int64_t secondsSinceEpoch(const CivilTime& t) {
+  return daysFromCivil(t.year, t.month, t.day) * 86400 + std::int64_t{t.hour} * 3600 + std::int64_t{t.minute} * 60 +
+         t.second;
 }
 
-}  // namespace
+CivilTime withOffset(CivilTime local, const CivilTime& utc) {
+  local.offsetSeconds = secondsSinceEpoch(local) - secondsSinceEpoch(utc);
+  return local;
+}
 
 CivilTime utcTimeAt(std::time_t moment) {
   std::tm tm{};
@@ -57,10 +63,16 @@ CivilTime utcTimeAt(std::time_t moment) {
 CivilTime localTimeAt(std::time_t moment) {
   std::tm tm{};
   if (!toLocalTm(moment, tm)) return utcTimeAt(moment);
-  CivilTime local = fromTm(tm);
-  // The offset is what separates the local reading from the UTC reading of the same moment.
-  local.offsetSeconds = secondsOfDay(local) - secondsOfDay(utcTimeAt(moment));
-  return local;
+  return withOffset(fromTm(tm), utcTimeAt(moment));
+}
+
+std::string_view PerSecondText::now() {
+  const std::time_t second = std::time(nullptr);
+  if (second != second_) {
+    second_ = second;
+    text_ = make_(second);
+  }
+  return text_;
 }
 
 }  // namespace bridge

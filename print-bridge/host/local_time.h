@@ -1,14 +1,18 @@
 // The machine's clock, read in local time (with the zone's offset) and in UTC.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace bridge {
 
+// Seconds and days are 64-bit throughout: `long` is 32 bits on Windows and would overflow in 2038.
 struct CivilTime {
   int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-  int weekday = 4;           // 0 is Sunday
-  long offsetSeconds = 0;    // local time minus UTC
+  int weekday = 4;                // 0 is Sunday
+  std::int64_t offsetSeconds = 0; // local time minus UTC
 };
 
 // The moment in the zone in force at that moment, daylight saving included; UTC when the system
@@ -16,6 +20,23 @@ struct CivilTime {
 CivilTime localTimeAt(std::time_t moment);
 CivilTime utcTimeAt(std::time_t moment);
 
-inline CivilTime localNow() { return localTimeAt(std::time(nullptr)); }
+// Seconds from 1970-01-01T00:00:00 to the civil reading, as if it were UTC.
+std::int64_t secondsSinceEpoch(const CivilTime& t);
+// A local reading with its offset: what separates it from the UTC reading of the same moment.
+CivilTime withOffset(CivilTime local, const CivilTime& utc);
+
+// A text made from the current second, made again only when the second changes. Reading the
+// local zone takes a process-wide lock in the C library, so each thread keeps its own.
+class PerSecondText {
+ public:
+  using Make = std::string (*)(std::time_t moment);
+  explicit PerSecondText(Make make) : make_(make) {}
+  std::string_view now();
+
+ private:
+  Make make_;
+  std::time_t second_ = -1;
+  std::string text_;
+};
 
 }  // namespace bridge

@@ -61,7 +61,7 @@ FramedReply frameReply(const Response& response, const Request& request, bool cl
 
   FramedReply reply;
   reply.closeAfter = !clientKeepsAlive;
-  if (const std::string* connection = headers.first("Connection"))
+  if (const auto connection = headers.first("Connection"))
     if (equalsIgnoringCase(*connection, "close")) reply.closeAfter = true;
 
   std::string& out = reply.bytes;
@@ -71,7 +71,7 @@ FramedReply frameReply(const Response& response, const Request& request, bool cl
   out.append(statusText(status)).append("\r\n");
 
   bool hasLength = false;
-  for (const auto& line : headers.lines()) {
+  for (const auto line : headers) {
     if (equalsIgnoringCase(line.name, "Date") || equalsIgnoringCase(line.name, "Transfer-Encoding")) continue;
     if (equalsIgnoringCase(line.name, "Content-Length")) {
       if (!bodyAllowed(status)) continue;

@@ -1,5 +1,6 @@
 #include "host/router.h"
 
+#include "host/json_reply.h"
 #include "host/request_path.h"
 
 namespace bridge {
@@ -29,34 +30,32 @@ void notFound(Response& response) {
 
 }  // namespace
 
-void Router::add(std::string path, HandlerFunction handler, Blocking blocking) {
-  routes_.push_back({std::move(path), std::move(handler), blocking});
-}
+void Router::add(std::string path, Endpoint endpoint) { routes_.push_back({std::move(path), std::move(endpoint)}); }
 
-const Router::Route* Router::find(const std::string& cleanedPath) const {
-  for (const auto& route : routes_)
-    if (route.path == cleanedPath) return &route;
-  return nullptr;
-}
-
-void Router::serve(Response& response, Request& request) {
+const Endpoint* Router::dispatch(Response& response, const Request& request) const {
   if (request.target == "*") {
     // The server-wide target names no resource: only "OPTIONS *" means something, and the
     // server answers that itself.
     if (request.version >= 11) response.headers().set("Connection", "close");
     response.commit(400);
-    return;
+    return nullptr;
   }
   const std::string cleaned = cleanPath(request.path);
-  if (cleaned != request.path) return redirect(response, request, cleaned);
-  if (const Route* route = find(cleaned)) return route->handler(response, request);
+  if (cleaned != request.path) {
+    redirect(response, request, cleaned);
+    return nullptr;
+  }
+  for (const auto& route : routes_) {
+    if (route.path != cleaned) continue;
+    // Matching ignores the method; the endpoint serves one and refuses the others.
+    if (request.method != route.endpoint.method) {
+      respondWrongMethod(response, route.endpoint.method);
+      return nullptr;
+    }
+    return &route.endpoint;
+  }
   notFound(response);
-}
-
-bool Router::mayBlock(const Request& request) const {
-  if (request.target == "*" || cleanPath(request.path) != request.path) return false;
-  const Route* route = find(request.path);
-  return route != nullptr && route->blocking == Blocking::yes;
+  return nullptr;
 }
 
 }  // namespace bridge

@@ -1,7 +1,6 @@
-// The route table: exact paths to handlers, redirects for unclean paths, 404 for the rest.
+// The route table: exact paths to endpoints, redirects for unclean paths, 404 for the rest.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,27 +8,19 @@
 
 namespace bridge {
 
-using HandlerFunction = std::function<void(Response&, Request&)>;
-
-// Whether a route's handler waits on the print spooler.
-enum class Blocking { no, yes };
-
 class Router : public Handler {
  public:
-  void add(std::string path, HandlerFunction handler, Blocking blocking = Blocking::no);
+  void add(std::string path, Endpoint endpoint);
 
-  void serve(Response& response, Request& request) override;
-  bool mayBlock(const Request& request) const override;
+  // Answers a target of "*", an unclean path (301), a path without a route (404) and a method
+  // the path's endpoint does not serve (405); hands every other request to its endpoint.
+  const Endpoint* dispatch(Response& response, const Request& request) const override;
 
  private:
   struct Route {
     std::string path;
-    HandlerFunction handler;
-    Blocking blocking;
+    Endpoint endpoint;
   };
-  // The route for an already clean path, or nullptr.
-  const Route* find(const std::string& cleanedPath) const;
-
   std::vector<Route> routes_;
 };
 

@@ -1,7 +1,5 @@
-// The print spooler on Linux and macOS: the queues of the CUPS server that libcups is pointed at.
-//
 // Each request gets a connection of its own (libcups keeps its state per thread, and no
-// connection is shared between threads). Every call on it gives up after 60 s without progress,
+// connection is shared between threads). Every call on it gives up after the inactivity limit without progress,
 // so a CUPS server that stopped answering cannot hold a request for ever; a large job that keeps
 // moving is never cut. The listing and the checks are sent as plain IPP requests on that
 // connection because the libcups conveniences for them open connections of their own, which
@@ -21,13 +19,12 @@
 
 #include <memory>
 
-#include "spooler/spooler.h"
+#include "spooler/cups_spooler.h"
 
 namespace bridge {
 
 namespace {
 
-constexpr double kInactivityLimitSeconds = 60.0;
 constexpr int kConnectTimeoutMs = 30000;
 constexpr const char* kRawFormat = "application/vnd.cups-raw";
 
@@ -50,14 +47,14 @@ struct IppDelete {
 using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
 
 // A connection to the CUPS server with the inactivity limit set; null with the error on failure.
-Connection connectToServer(SpoolerStatus& error) {
+Connection connectToServer(std::chrono::duration<double> inactivityLimit, SpoolerStatus& error) {
   Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs,
                                nullptr));
   if (!http) {
     error = lastCupsError();
     return nullptr;
   }
-  httpSetTimeout(http.get(), kInactivityLimitSeconds, giveUpAfterTimeout, nullptr);
+  httpSetTimeout(http.get(), inactivityLimit.count(), giveUpAfterTimeout, nullptr);
   return http;
 }
 
@@ -80,7 +77,8 @@ IppMessage send(http_t* http, ipp_t* request, SpoolerStatus& error) {
 
 class CupsPrinter : public PrinterHandle {
  public:
-  CupsPrinter(Connection http, std::string name) : http_(std::move(http)), name_(std::move(name)) {}
+  CupsPrinter(Connection http, std::string name, std::chrono::duration<double> inactivityLimit)
+      : http_(std::move(http)), name_(std::move(name)), inactivityLimit_(inactivityLimit) {}
 
   SpoolerStatus startDocument(const DocumentInfo& document) override {
     documentName_ = document.name;
@@ -121,7 +119,7 @@ class CupsPrinter : public PrinterHandle {
     if (jobId_ == 0 || documentFinished_) return;
     // A fresh connection: the job's own may be in the middle of a document that failed.
     SpoolerStatus ignored;
-    if (Connection http = connectToServer(ignored)) cupsCancelJob2(http.get(), name_.c_str(), jobId_, 0);
+    if (Connection http = connectToServer(inactivityLimit_, ignored)) cupsCancelJob2(http.get(), name_.c_str(), jobId_, 0);
   }
 
   void close() override { http_.reset(); }
@@ -129,54 +127,52 @@ class CupsPrinter : public PrinterHandle {
  private:
   Connection http_;
   std::string name_;
+  std::chrono::duration<double> inactivityLimit_;
   std::string documentName_;
   int jobId_ = 0;
   bool documentFinished_ = false;
 };
 
-class CupsSpooler : public PrintSpooler {
- public:
-  PrinterList listPrinters() override {
-    PrinterList list;
-    Connection http = connectToServer(list.error);
-    if (!http) return list;
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-    IppMessage response(cupsDoRequest(http.get(), request, "/"));
-    const ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) return list;  // a server without queues
-    if (!response || !succeeded(status)) {
-      list.error = lastCupsError();
-      return list;
-    }
-    for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a != nullptr; a = ippNextAttribute(response.get())) {
-      const char* attributeName = ippGetName(a);
-      if (attributeName != nullptr && std::string_view(attributeName) == "printer-name")
-        list.names.emplace_back(ippGetString(a, 0, nullptr));
-    }
+}  // namespace
+
+PrinterList CupsSpooler::listPrinters() {
+  PrinterList list;
+  Connection http = connectToServer(inactivityLimit_, list.error);
+  if (!http) return list;
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  IppMessage response(cupsDoRequest(http.get(), request, "/"));
+  const ipp_status_t status = cupsLastError();
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return list;  // a server without queues
+  if (!response || !succeeded(status)) {
+    list.error = lastCupsError();
     return list;
   }
+  for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a != nullptr; a = ippNextAttribute(response.get())) {
+    const char* attributeName = ippGetName(a);
+    if (attributeName != nullptr && std::string_view(attributeName) == "printer-name")
+      list.names.emplace_back(ippGetString(a, 0, nullptr));
+  }
+  return list;
+}
 
-  OpenedPrinter openPrinter(const std::string& name) override {
-    OpenedPrinter opened;
-    if (name.find('\0') != std::string::npos) {
-      // CUPS takes names as C strings; such a name can name no queue.
-      opened.error = SpoolerError{static_cast<std::uint32_t>(IPP_STATUS_ERROR_NOT_FOUND),
-                                  "The printer or class does not exist."};
-      return opened;
-    }
-    Connection http = connectToServer(opened.error);
-    if (!http) return opened;
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-    if (!send(http.get(), request, opened.error)) return opened;
-    opened.handle = std::make_unique<CupsPrinter>(std::move(http), name);
+OpenedPrinter CupsSpooler::openPrinter(const std::string& name) {
+  OpenedPrinter opened;
+  if (name.find('\0') != std::string::npos) {
+    // CUPS takes names as C strings; such a name can name no queue.
+    opened.error = SpoolerError{static_cast<std::uint32_t>(IPP_STATUS_ERROR_NOT_FOUND),
+                                "The printer or class does not exist."};
     return opened;
   }
-};
-
-}  // namespace
+  Connection http = connectToServer(inactivityLimit_, opened.error);
+  if (!http) return opened;
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  if (!send(http.get(), request, opened.error)) return opened;
+  opened.handle = std::make_unique<CupsPrinter>(std::move(http), name, inactivityLimit_);
+  return opened;
+}
 
 PrintSpooler& systemSpooler() {
   static CupsSpooler spooler;

@@ -56,6 +56,41 @@ TEST(HealthTimestamp, UsesTheOffsetInForceAtThatMoment) {
 
 #endif  // zone names like Europe/Berlin are read from the system's zone database, which Windows lacks
 
+TEST(HealthTimestamp, FormatsLocalReadingsAndOffsetsBeforeAndAfter2038) {
+  struct Case {
+    CivilTime local;
+    CivilTime utc;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{2025, 12, 15, 9, 17, 48}, {2025, 12, 15, 9, 17, 48}, "2025-12-15T09:17:48Z"},
+      // Past 2038-01-19T03:14:07Z, seconds since 1970 no longer fit 32 bits.
+      {{2038, 1, 19, 4, 14, 8}, {2038, 1, 19, 3, 14, 8}, "2038-01-19T04:14:08+01:00"},
+      {{2099, 12, 31, 18, 30, 0}, {2100, 1, 1, 0, 0, 0}, "2099-12-31T18:30:00-05:30"},
+      {{2106, 2, 7, 11, 58, 16}, {2106, 2, 7, 6, 28, 16}, "2106-02-07T11:58:16+05:30"},
+      // Offsets with seconds, as local mean times had: the seconds are dropped, towards zero.
+      {{1900, 1, 1, 0, 19, 32}, {1900, 1, 1, 0, 0, 0}, "1900-01-01T00:19:32+00:19"},
+      {{2040, 6, 1, 11, 58, 45}, {2040, 6, 1, 12, 0, 0}, "2040-06-01T11:58:45-00:01"},
+      {{2040, 6, 1, 11, 59, 15}, {2040, 6, 1, 12, 0, 0}, "2040-06-01T11:59:15Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(rfc3339(withOffset(c.local, c.utc)), c.expected);
+  }
+}
+
+// Whatever the machine's zone: the local reading less its offset is the moment itself, on
+// either side of 2038.
+TEST(HealthTimestamp, ReadsTheLocalClockPast2038) {
+  for (const std::time_t moment : {std::time_t{1765790268}, std::time_t{2147483647}, std::time_t{2147483648},
+                                   std::time_t{4102444800}}) {
+    const CivilTime local = localTimeAt(moment);
+    EXPECT_EQ(secondsSinceEpoch(local) - local.offsetSeconds, moment) << moment;
+    EXPECT_LE(local.offsetSeconds < 0 ? -local.offsetSeconds : local.offsetSeconds, 14 * 3600) << moment;
+    EXPECT_EQ(rfc3339(utcTimeAt(moment)).substr(0, 4), std::to_string(1970 + moment / 31556952)) << moment;
+  }
+}
+
 TEST(HandleHealth, RepliesWithStatusVersionOsAndTimeThenLogs) {
   testing::CapturedLog log;
   Response response;
@@ -69,19 +104,6 @@ TEST(HandleHealth, RepliesWithStatusVersionOsAndTimeThenLogs) {
       R"re(^\{"status":"ok","version":"1\.0\.0","os":"windows","timestamp":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)"\}\n$)re");
   EXPECT_TRUE(std::regex_match(response.body(), body)) << response.body();
   EXPECT_EQ(log.messages(), std::vector<std::string>{"✓ Health check: OK"});
-}
-
-TEST(HandleHealth, AnswersEveryOtherMethodWith405AndNoLogLine) {
-  testing::CapturedLog log;
-  for (const char* method : {"POST", "PUT", "DELETE", "HEAD", "get", "OPTIONS"}) {
-    Response response;
-    Request request;
-    request.method = method;
-    handleHealth(response, request);
-    EXPECT_EQ(response.status(), 405) << method;
-    EXPECT_EQ(response.body(), "{\"error\":\"Method not allowed\",\"message\":\"Use GET method\"}\n") << method;
-  }
-  EXPECT_TRUE(log.messages().empty());
 }
 
 }  // namespace

@@ -18,11 +18,11 @@ struct Served {
   bool bodyReleased = false;
 };
 
-Served print(ScriptedSpooler& spooler, const std::string& body, const std::string& method = "POST") {
+Served print(ScriptedSpooler& spooler, const std::string& body) {
   testing::CapturedLog log;
   Served served;
   Request request;
-  request.method = method;
+  request.method = "POST";
   request.body = body;
   handlePrint(served.response, request, spooler);
   served.log = log.messages();
@@ -154,17 +154,6 @@ TEST(HandlePrint, Base64OfOnlyLineBreaksEndsTheJobUnprinted) {
   EXPECT_EQ(served.response.body(), "{\"error\":\"Empty receipt\",\"message\":\"data_base64 holds no receipt bytes\"}\n");
   EXPECT_EQ(spooler.calls(),
             (Lines{"open Kitchen", "startDocument Tellumo Receipt RAW", "startPage", "endDocument", "close"}));
-}
-
-TEST(HandlePrint, OtherMethodsGet405AndNothingElseHappens) {
-  for (const char* method : {"GET", "PUT", "post", "OPTIONS"}) {
-    ScriptedSpooler spooler;
-    const Served served = print(spooler, kJob, method);
-    EXPECT_EQ(served.response.status(), 405) << method;
-    EXPECT_EQ(served.response.body(), "{\"error\":\"Method not allowed\",\"message\":\"Use POST method\"}\n");
-    EXPECT_TRUE(served.log.empty());
-    EXPECT_TRUE(spooler.calls().empty());
-  }
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ struct Served {
   std::vector<std::string> log;
 };
 
-Served list(ScriptedSpooler& spooler, const std::string& method = "GET") {
+Served list(ScriptedSpooler& spooler) {
   testing::CapturedLog log;
   Served served;
   Request request;
-  request.method = method;
+  request.method = "GET";
   handlePrinters(served.response, request, spooler);
   served.log = log.messages();
   return served;
@@ -55,17 +55,6 @@ TEST(HandlePrinters, ASpoolerFailureIs500WithItsTextLoggedFirst) {
             "{\"error\":\"Failed to read printers\",\"message\":\"The RPC server is unavailable.\"}\n");
   EXPECT_EQ(served.log, (std::vector<std::string>{"📋 Fetching installed printers...",
                                                   "❌ Failed to read printers: The RPC server is unavailable."}));
-}
-
-TEST(HandlePrinters, OtherMethodsGet405WithoutAskingTheSpoolerOrLogging) {
-  for (const char* method : {"POST", "HEAD", "get", "OPTIONS"}) {
-    ScriptedSpooler spooler;
-    const Served served = list(spooler, method);
-    EXPECT_EQ(served.response.status(), 405) << method;
-    EXPECT_EQ(served.response.body(), "{\"error\":\"Method not allowed\",\"message\":\"Use GET method\"}\n");
-    EXPECT_TRUE(served.log.empty());
-    EXPECT_TRUE(spooler.calls().empty());
-  }
 }
 
 }  // namespace

@@ -10,11 +10,12 @@ using Lines = std::vector<std::pair<std::string, std::string>>;
 // Records whether the route table was reached.
 class NextHandler : public Handler {
  public:
-  void serve(Response& response, Request&) override {
+  const Endpoint* dispatch(Response& response, const Request&) const override {
     reached = true;
     response.write("next");
+    return nullptr;
   }
-  bool reached = false;
+  mutable bool reached = false;
 };
 
 struct Outcome {
@@ -32,9 +33,9 @@ Outcome filter(const std::string& method, const Lines& requestLines) {
   request.path = "/printers";
   for (const auto& [name, value] : requestLines) request.headers.add(name, value);
   Response response;
-  cors.serve(response, request);
+  cors.dispatch(response, request);
   Lines headers;
-  for (const auto& line : response.committedHeaders().lines()) headers.emplace_back(line.name, line.value);
+  for (const auto line : response.committedHeaders()) headers.emplace_back(line.name, line.value);
   return {response.status(), headers, next.reached, response.body()};
 }
 

@@ -23,16 +23,18 @@ using testing::roundTrip;
 class ServerTest : public ::testing::Test {
  protected:
   ServerTest() {
-    routes.add("/health", handleHealth);
-    routes.add("/echo", [](Response& response, Request& request) {
+    const HandlerFunction echo = [](Response& response, Request& request) {
       response.headers().set("Content-Type", "text/plain");
       response.write(request.method + " " + request.path + " " + request.body);
-    });
-    routes.add("/size", [](Response& response, Request& request) {
-      response.write(std::string(std::stoul(request.query), 'x'));
-    });
-    routes.add("/throw", [](Response&, Request&) { throw std::out_of_range("index 7 out of range"); });
-    routes.add("/nothing", [](Response&, Request&) {});
+    };
+    routes.add("/health", {"GET", handleHealth});
+    routes.add("/echo", {"GET", echo});
+    routes.add("/post", {"POST", echo, /*readsBody=*/true});
+    routes.add("/size", {"GET", [](Response& response, Request& request) {
+                           response.write(std::string(std::stoul(request.query), 'x'));
+                         }});
+    routes.add("/throw", {"GET", [](Response&, Request&) { throw std::out_of_range("index 7 out of range"); }});
+    routes.add("/nothing", {"GET", [](Response&, Request&) {}});
   }
   Router routes;
   CapturedLog log;
@@ -71,8 +73,11 @@ TEST_F(ServerTest, AnswersEachRequestOnTheWireAsSpecified) {
        {{"Connection", "close"}, {"Content-Length", "0"}}, "", true},
       {"query takes no part in matching", "GET /echo?x=1 HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", {}, "GET /echo "},
       {"absolute-form target", "GET http://localhost:19000/echo HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", {}, "GET /echo "},
-      {"chunked request body", "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
-       "HTTP/1.1 200 OK", {}, "POST /echo abcde"},
+      {"chunked request body", "POST /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
+       "HTTP/1.1 200 OK", {}, "POST /post abcde"},
+      {"method the endpoint does not serve", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 405 Method Not Allowed", {{"Content-Type", "application/json"}},
+       "{\"error\":\"Method not allowed\",\"message\":\"Use GET method\"}\n"},
       {"handler that sends nothing", "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", {{"Content-Length", "0"}}, ""},
       {"HTTP/1.0 without Host", "GET /echo HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", {}, "GET /echo ", true},
   };
@@ -106,17 +111,20 @@ TEST_F(ServerTest, RefusesRequestsItCannotAcceptWithItsOwnReplyAndCloses) {
        "HTTP/1.1 400 Bad Request: missing required Host header" + refusalHeaders + "400 Bad Request: missing required Host header"},
       {"GET /health HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n",
        "HTTP/1.1 400 Bad Request: too many Host headers" + refusalHeaders + "400 Bad Request: too many Host headers"},
-      {"POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n",
+      {"POST /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n",
        "HTTP/1.1 501 Not Implemented" + refusalHeaders + "Unsupported transfer encoding"},
-      {"POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+      {"POST /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
        "HTTP/1.1 501 Not Implemented" + refusalHeaders + "Unsupported transfer encoding"},
       {"GET /health HTTP/2.0\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
       {"this is not http\r\n\r\n", "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
       {"GET /bad%zz HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
       {"GET health HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
-      {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab",
+      {"POST /post HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab",
        "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
-      {"POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+      {"POST /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+       "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
+      // A body that no endpoint reads is parsed all the same while it is dropped.
+      {"POST /nope HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
        "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
   };
   for (const auto& [request, expected] : cases) {
@@ -153,20 +161,21 @@ TEST_F(ServerTest, AcceptsAHeadOfExactlyTheLimitAndRefusesOneByteMore) {
     EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), "431 Request Header Fields Too Large");
   }
   {
-    // One line longer than 64 KiB, inside the limit: more than the parser can hold, refused alike.
+    // The limit is on the whole head alone: one line may take nearly all of it.
     RawConnection connection(server.port());
-    connection.send("GET /health HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(70000, 'c') + "\r\n\r\n");
-    const std::string reply = connection.readUntilClosed();
-    EXPECT_EQ(reply.substr(0, reply.find("\r\n")), "HTTP/1.1 431 Request Header Fields Too Large");
+    connection.send("GET /health HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(1000000, 'c') + "\r\n\r\n");
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
   }
 }
 
 TEST_F(ServerTest, KeepsConnectionsOpenAndAnswersPipelinedRequestsInOrder) {
   RawConnection connection(server.port());
-  connection.send("GET /echo?1 HTTP/1.1\r\nHost: x\r\n\r\nPOST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+  connection.send("GET /echo?1 HTTP/1.1\r\nHost: x\r\n\r\nPOST /post HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
                   "GET /nope HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(connection.readReply()->body, "GET /echo ");
-  EXPECT_EQ(connection.readReply()->body, "POST /echo abc");
+  EXPECT_EQ(connection.readReply()->body, "POST /post abc");
   EXPECT_EQ(connection.readReply()->status, 404);
   connection.send("GET /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   const auto last = connection.readReply();
@@ -202,19 +211,75 @@ TEST_F(ServerTest, FramesBodiesByTheHeldBackThreshold) {
   EXPECT_EQ(closeDelimited->body, std::string(5000, 'x'));
 }
 
-TEST_F(ServerTest, SendsContinueBeforeReadingABodyThatWaitsForIt) {
-  RawConnection connection(server.port());
-  connection.send("POST /echo HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
-  // The client holds its body back until the interim reply arrives.
-  connection.send("");
-  RawConnection probe(server.port());  // unrelated connection still served meanwhile
-  probe.send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
-  EXPECT_EQ(probe.readReply()->status, 200);
-  // readReply skips interim replies, so check the raw bytes first.
-  connection.send("hello");
-  const auto reply = connection.readReply();
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->body, "POST /echo hello");
+TEST_F(ServerTest, SendsContinueOnlyWhenAnEndpointReadsTheBody) {
+  static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+  {
+    // The client holds its body back until the interim reply arrives.
+    RawConnection connection(server.port());
+    connection.send("POST /post HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+    ASSERT_EQ(connection.readBytes(kContinue.size()), kContinue);
+    connection.send("hello");
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, "POST /post hello");
+  }
+  // Answered from the head: the final status at once, and no body is waited for.
+  const std::pair<std::string, int> refused[] = {
+      {"POST /nope", 404}, {"POST /echo", 405}, {"POST //post", 301}, {"POST /health", 405}};
+  for (const auto& [requestLine, status] : refused) {
+    SCOPED_TRACE(requestLine);
+    RawConnection connection(server.port());
+    connection.send(requestLine + " HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+    const std::string statusLine = connection.readBytes(12);
+    EXPECT_EQ(statusLine, "HTTP/1.1 " + std::to_string(status));
+    EXPECT_EQ(connection.readUntilClosed().find("100 Continue"), std::string::npos);
+  }
+}
+
+// A body that nothing reads is dropped as it arrives: within the allowance the connection goes
+// on, past it the reply closes the connection rather than read on.
+TEST_F(ServerTest, DropsTheBodyOfARequestAnsweredWithoutIt) {
+  const std::string chunkedLarge = [] {
+    std::string chunks;
+    for (int i = 0; i < 40; ++i) chunks += "1000\r\n" + std::string(4096, 'z') + "\r\n";
+    return chunks + "0\r\n\r\n";
+  }();
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+    bool keepsConnection;
+  };
+  const Case cases[] = {
+      {"404, short body", "POST /nope HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n0123456789", 404, true},
+      {"405, short chunked body",
+       "PUT /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 405, true},
+      {"endpoint that reads no body", "GET /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello", 200, true},
+      {"404, body past the allowance",
+       "POST /nope HTTP/1.1\r\nHost: x\r\nContent-Length: 200000\r\n\r\n" + std::string(200000, 'y'), 404, false},
+      {"301, chunked body past the allowance",
+       "POST //post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkedLarge, 301, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server.port());
+    connection.send(c.request + "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(reply->body, "GET /echo ");  // the endpoint never saw the body
+    }
+    if (c.keepsConnection) {
+      EXPECT_FALSE(reply->header("Connection"));
+      const auto next = connection.readReply();
+      ASSERT_TRUE(next);
+      EXPECT_EQ(next->body, "GET /echo ");
+    } else {
+      EXPECT_EQ(reply->header("Connection"), "close");
+      EXPECT_EQ(connection.readUntilClosed(), "");
+    }
+  }
 }
 
 TEST_F(ServerTest, ServerWideOptionsReadsAtMost4096BodyBytes) {
@@ -257,7 +322,7 @@ TEST_F(ServerTest, AClientThatLeavesMidRequestIsDroppedSilently) {
   }
   {
     RawConnection connection(server.port());
-    connection.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc");
+    connection.send("POST /post HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc");
     connection.reset();
   }
   EXPECT_EQ(roundTrip(server.port(), "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n")->status, 200);
@@ -276,7 +341,7 @@ TEST(ServerConcurrency, ABlockingHandlerDoesNotHoldUpOtherConnections) {
         }
         response.write(request.path);
       },
-      /*blocks=*/true);
+      /*ownThread=*/true);
   testing::RunningServer server(handler);
 
   // More blocked requests than the server has I/O threads.
@@ -291,6 +356,39 @@ TEST(ServerConcurrency, ABlockingHandlerDoesNotHoldUpOtherConnections) {
 
   release.set_value();
   for (auto& connection : blocked) EXPECT_EQ(connection->readReply()->body, "/wait");
+}
+
+// A chain that fails on one path before any endpoint runs.
+class FailingChain : public Handler {
+ public:
+  const Endpoint* dispatch(Response&, const Request& request) const override {
+    if (request.path == "/fail") throw std::runtime_error("route table corrupted");
+    return &endpoint_;
+  }
+
+ private:
+  Endpoint endpoint_{"GET", [](Response& response, Request&) { response.write("fine"); }};
+};
+
+TEST(ServerFailures, AFailureOutsideAnyEndpointEndsOnlyItsConnection) {
+  CapturedLog log;
+  FailingChain chain;
+  testing::RunningServer server(chain);
+  RawConnection bystander(server.port());
+  bystander.send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(bystander.readReply()->body, "fine");
+
+  RawConnection failing(server.port());
+  failing.send("GET /fail HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(failing.readUntilClosed(), "");
+
+  bystander.send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(bystander.readReply()->body, "fine");
+  EXPECT_EQ(roundTrip(server.port(), "GET /b HTTP/1.1\r\nHost: x\r\n\r\n")->body, "fine");
+  const auto messages = log.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("http: panic serving 127.0.0.1:", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("route table corrupted"), std::string::npos);
 }
 
 TEST(ServerListen, ReportsAPortThatIsTakenNamingTheOperationAndAddress) {

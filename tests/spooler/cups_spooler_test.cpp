@@ -12,7 +12,7 @@
 #include <future>
 #include <thread>
 
-#include "spooler/spooler.h"
+#include "spooler/cups_spooler.h"
 
 namespace bridge {
 namespace {
@@ -63,15 +63,16 @@ TEST(CupsSpooler, AServerThatIsDownIsAFailureNotAnEmptyList) {
 
 TEST(CupsSpooler, AServerThatStoppedAnsweringFailsAfterTheInactivityLimitInsteadOfHanging) {
   SilentServer silent;
+  CupsSpooler spooler(seconds(1));
   const std::string address = "127.0.0.1:" + std::to_string(silent.port());
   const auto started = steady_clock::now();
-  auto listing = onFreshThread(address, [] { return systemSpooler().listPrinters(); });
-  auto opening = onFreshThread(address, [] { return systemSpooler().openPrinter("Kitchen"); });
-  ASSERT_EQ(listing.wait_for(seconds(120)), std::future_status::ready) << "the listing hangs";
-  ASSERT_EQ(opening.wait_for(seconds(120)), std::future_status::ready) << "opening the printer hangs";
+  auto listing = onFreshThread(address, [&] { return spooler.listPrinters(); });
+  auto opening = onFreshThread(address, [&] { return spooler.openPrinter("Kitchen"); });
+  ASSERT_EQ(listing.wait_for(seconds(30)), std::future_status::ready) << "the listing hangs";
+  ASSERT_EQ(opening.wait_for(seconds(30)), std::future_status::ready) << "opening the printer hangs";
   EXPECT_TRUE(listing.get().error);
   EXPECT_TRUE(opening.get().error);
-  EXPECT_GE(steady_clock::now() - started, seconds(55));  // a slow server gets its full minute
+  EXPECT_GE(steady_clock::now() - started, std::chrono::milliseconds(900));  // a slow server gets its full limit
 }
 
 }  // namespace

@@ -135,6 +135,13 @@ std::optional<ParsedReply> RawConnection::readReply(bool toHeadRequest) {
   }
 }
 
+std::string RawConnection::readBytes(size_t count) {
+  impl_->ensure(count);
+  std::string bytes = impl_->pending.substr(0, count);
+  impl_->pending.erase(0, bytes.size());
+  return bytes;
+}
+
 bool RawConnection::closedByServer() { return impl_->pending.empty() && !impl_->fill(); }
 
 std::string RawConnection::readUntilClosed() {

@@ -29,6 +29,8 @@ class RawConnection {
   void send(const std::string& bytes);
   // Reads one reply; nullopt when the connection ends first. A reply to HEAD has no body.
   std::optional<ParsedReply> readReply(bool toHeadRequest = false);
+  // The next `count` bytes as they arrive, fewer if the connection ends first.
+  std::string readBytes(size_t count);
   // True when the server has closed the connection (read returns end of stream) with nothing more.
   bool closedByServer();
   // Everything until the server closes the connection.

@@ -27,7 +27,7 @@ class CapturedLog {
 
 class RunningServer {
  public:
-  explicit RunningServer(Handler& handler);
+  explicit RunningServer(const Handler& handler);
   ~RunningServer();
   unsigned short port() const { return port_; }
 
@@ -37,17 +37,16 @@ class RunningServer {
   std::thread thread_;
 };
 
-// A handler made of a function, for tests that need one quickly.
+// A chain that hands every request to one endpoint made of a function, for tests that need one
+// quickly. The endpoint reads bodies and serves any method.
 class FunctionHandler : public Handler {
  public:
-  using Function = std::function<void(Response&, Request&)>;
-  explicit FunctionHandler(Function f, bool blocks = false) : f_(std::move(f)), blocks_(blocks) {}
-  void serve(Response& response, Request& request) override { f_(response, request); }
-  bool mayBlock(const Request&) const override { return blocks_; }
+  explicit FunctionHandler(HandlerFunction f, bool ownThread = false)
+      : endpoint_{"", std::move(f), /*readsBody=*/true, ownThread} {}
+  const Endpoint* dispatch(Response&, const Request&) const override { return &endpoint_; }
 
  private:
-  Function f_;
-  bool blocks_;
+  Endpoint endpoint_;
 };
 
 }  // namespace bridge::testing

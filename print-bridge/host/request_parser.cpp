@@ -1,0 +1,32 @@
+#include "host/request_parser.h"
+
+namespace bridge {
+
+namespace {
+std::string_view view(boost::beast::string_view text) { return {text.data(), text.size()}; }
+}  // namespace
+
+RequestParser::RequestParser(Request& request) : request_(request) {}
+
+void RequestParser::on_request_impl(boost::beast::http::verb, string_view method, string_view target, int version,
+                                    error_code&) {
+  request_.method.assign(method.data(), method.size());
+  request_.target.assign(target.data(), target.size());
+  request_.version = static_cast<unsigned>(version);
+}
+
+void RequestParser::on_field_impl(boost::beast::http::field, string_view name, string_view value, error_code&) {
+  request_.headers.add(view(name), view(value));
+}
+
+std::size_t RequestParser::on_body_impl(string_view bytes, error_code&) {
+  if (body_ != nullptr) body_->append(bytes.data(), bytes.size());
+  bodyBytes_ += bytes.size();
+  return bytes.size();
+}
+
+std::size_t RequestParser::on_chunk_body_impl(std::uint64_t, string_view bytes, error_code& ec) {
+  return on_body_impl(bytes, ec);
+}
+
+}  // namespace bridge
