@@ -48,6 +48,12 @@ std::optional<std::string_view> Headers::first(std::string_view name) const {
   return std::nullopt;
 }
 
+size_t Headers::count(std::string_view name) const {
+  size_t found = 0;
+  for (const Line line : *this) found += equalsIgnoringCase(line.name, name) ? 1 : 0;
+  return found;
+}
+
 std::vector<std::string_view> Headers::values(std::string_view name) const {
   std::vector<std::string_view> found;
   for (const Line line : *this)

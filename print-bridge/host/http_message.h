@@ -31,6 +31,7 @@ class Headers {
   void remove(std::string_view name);
 
   bool has(std::string_view name) const { return first(name).has_value(); }
+  size_t count(std::string_view name) const;
   // The first line's value.
   std::optional<std::string_view> first(std::string_view name) const;
   std::vector<std::string_view> values(std::string_view name) const;
@@ -81,6 +82,7 @@ struct Request {
 // body writes. The server holds the reply back and sends it after the handler has returned.
 class Response {
  public:
+  Response() { headers_.reserve(256, 8); }
   virtual ~Response() = default;
 
   // After the commit, changes go to a scratch set that is never sent.

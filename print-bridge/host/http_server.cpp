@@ -81,9 +81,9 @@ Refusal refusalForParseError(const beast::error_code& ec) {
 
 // Checks that the head imposes on a request before anything else is done with it.
 std::optional<Refusal> checkHead(const Request& request) {
-  const auto hosts = request.headers.values("Host");
-  if (hosts.empty() && request.version >= 11) return Refusal::missingHost;
-  if (hosts.size() > 1) return Refusal::tooManyHosts;
+  const size_t hosts = request.headers.count("Host");
+  if (hosts == 0 && request.version >= 11) return Refusal::missingHost;
+  if (hosts > 1) return Refusal::tooManyHosts;
   // Chunked is the one transfer coding this server decodes (RFC 9112 section 6.1).
   const auto codings = request.headers.values("Transfer-Encoding");
   if (request.version >= 11 && !codings.empty()) {
@@ -386,6 +386,7 @@ awaitable<beast::error_code> HttpServer::Impl::readHead(tcp::socket& socket, bea
   beast::error_code ec;
   for (;;) {
     if (buffer.size() > 0) {
+      parser.headWithin(buffer.size());
       const size_t used = parser.put(buffer.data(), ec);
       buffer.consume(used);
       headBytes += used;

@@ -13,6 +13,8 @@ void RequestParser::on_request_impl(boost::beast::http::verb, string_view method
   request_.method.assign(method.data(), method.size());
   request_.target.assign(target.data(), target.size());
   request_.version = static_cast<unsigned>(version);
+  // Beast parses a head only once all of it is buffered, so its lines fit in what is buffered.
+  request_.headers.reserve(headWithin_, 32);
 }
 
 void RequestParser::on_field_impl(boost::beast::http::field, string_view name, string_view value, error_code&) {

@@ -21,6 +21,9 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   // caller.
   explicit RequestParser(Request& request);
 
+  // How many bytes the caller has buffered: the head, once it is parsed, holds no more than that,
+  // so its header lines get their room in one piece.
+  void headWithin(size_t bytes) { headWithin_ = bytes; }
   // Body bytes parsed from now on are appended to `body`, or dropped when it is null.
   void sendBodyTo(std::string* body) { body_ = body; }
   // Body bytes parsed so far, kept or dropped.
@@ -42,6 +45,7 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   void on_finish_impl(error_code&) override {}
 
   Request& request_;
+  size_t headWithin_ = 0;
   std::string* body_ = nullptr;
   std::uint64_t bodyBytes_ = 0;
 };
