@@ -3,7 +3,10 @@
 // request to http://localhost:19000 meets the browser's Local Network Access check as it does in
 // a shop. One browser serves every case of a test run.
 //
-//   node public_sites.mjs CERT.pem KEY.pem
+//   node public_sites.mjs CERT.pem KEY.pem [ADDRESS]
+//
+// ADDRESS (127.0.0.1 by default) is the loopback address whose port 443 serves the sites; two
+// browsers on two addresses can run side by side.
 //
 // The Python test drives it: each line on standard input is one command as JSON, and each
 // answer is one JSON line on standard output:
@@ -22,9 +25,9 @@ import { chromium } from "playwright-core";
 import { bytesToBase64, escpos } from "../../clients/js/index.js";
 import { serveRepository } from "./serve.mjs";
 
-const [certPath, keyPath] = process.argv.slice(2);
+const [certPath, keyPath, address = "127.0.0.1"] = process.argv.slice(2);
 const server = await serveRepository({
-  port: 443, tls: { cert: await readFile(certPath), key: await readFile(keyPath) },
+  host: address, port: 443, tls: { cert: await readFile(certPath), key: await readFile(keyPath) },
 });
 
 const browser = await chromium.launch({
@@ -34,8 +37,8 @@ const browser = await chromium.launch({
     "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--disable-quic",
     // The shop's sites and a stranger's, all on this machine's port 443, which counts as public.
-    "--host-resolver-rules=MAP *.tellumo.com 127.0.0.1, MAP evil.example 127.0.0.1",
-    "--ip-address-space-overrides=127.0.0.1:443=public",
+    `--host-resolver-rules=MAP *.tellumo.com ${address}, MAP evil.example ${address}`,
+    `--ip-address-space-overrides=${address}:443=public`,
   ],
 });
 const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 800, height: 560 } });

@@ -9,6 +9,7 @@ its own. Screenshots of the page in each state go to $SCREENSHOT_DIR/<platform>/
 import base64
 import json
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -29,6 +30,7 @@ SHOP1 = "https://shop1.tellumo.com"
 # Sites that nothing has set a permission for: the browser has not asked about them yet.
 SHOP2 = "https://shop2.tellumo.com"
 SHOP3 = "https://shop3.tellumo.com"
+SHOP4 = "https://shop4.tellumo.com"
 STRANGER = "https://evil.example"
 
 # The page's words in each state, as a cashier reads them.
@@ -76,11 +78,25 @@ def make_certificate(folder):
 
 
 class Chromium:
-    """public_sites.mjs: one chromium for every case, driven one JSON line at a time."""
+    """public_sites.mjs: one chromium for many cases, driven one JSON line at a time.
 
-    def __init__(self, cert, key):
-        self.process = subprocess.Popen(["node", "public_sites.mjs", cert, key], cwd=BROWSER_DIR, text=True,
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    With `policies`, chromium reads them as a till's administrator would set them: a JSON file in
+    /etc/chromium/policies/managed/, here a folder of the test's own mounted over /etc/chromium in
+    a mount namespace of the browser's alone.
+    """
+
+    def __init__(self, cert, key, address="127.0.0.1", policies=None, folder=None):
+        command = ["node", "public_sites.mjs", cert, key, address]
+        if policies:
+            etc = os.path.join(folder, "etc-chromium")
+            shutil.copytree("/etc/chromium", etc)
+            os.makedirs(os.path.join(etc, "policies", "managed"))
+            with open(os.path.join(etc, "policies", "managed", "tellumo-print-bridge.json"), "w") as f:
+                json.dump(policies, f)
+            command = ["unshare", "--mount", "--", "sh", "-c", 'mount --bind "$0" /etc/chromium && exec "$@"', etc,
+                       *command]
+        self.process = subprocess.Popen(command, cwd=BROWSER_DIR, text=True, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE)
         self.ready = self._answer()
 
     def _answer(self):
@@ -106,6 +122,7 @@ class Chromium:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        self.process.stdout.close()
 
 
 class PublicSitesTest(unittest.TestCase):
@@ -115,7 +132,8 @@ class PublicSitesTest(unittest.TestCase):
         os.makedirs(SCREENSHOTS, exist_ok=True)
         cls.cups = PrivateCups()
         cls.bridge = Bridge(env=cls.cups.env)
-        cls.chromium = Chromium(*make_certificate(cls.folder.name))
+        cls.certificate = make_certificate(cls.folder.name)
+        cls.chromium = Chromium(*cls.certificate)
         cls.receipt = base64.b64decode(cls.chromium.ready["testReceipt"])
 
     @classmethod
@@ -208,6 +226,25 @@ class PublicSitesTest(unittest.TestCase):
         self.allow(SHOP2, "granted")
         answer = self.chromium.send("click", selector="#connect")
         self.assert_shows(answer["shows"], "ready", "granted")
+
+    def test_a_policy_allows_every_tellumo_site_without_asking(self):
+        # A second browser, as on a till whose administrator set the policy, beside the first.
+        for policy in ("LoopbackNetworkAllowedForUrls", "LocalNetworkAccessAllowedForUrls"):
+            with self.subTest(policy), tempfile.TemporaryDirectory(prefix="bridge-policy-") as folder:
+                managed = Chromium(*self.certificate, address="127.0.0.2", folder=folder,
+                                   policies={policy: ["https://[*.]tellumo.com"]})
+                try:
+                    answer = managed.send("open", origin=SHOP4)
+                    self.assert_shows(answer["shows"], "ready", "granted")
+                    managed.send("select", printer="Kitchen")
+                    answer = managed.send("click", selector="#print")
+                    self.assertEqual(answer["shows"]["status"], f"Printed {len(self.receipt)} bytes on Kitchen.")
+                    self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
+                    # Sites outside the pattern are asked as before.
+                    answer = managed.send("open", origin=STRANGER)
+                    self.assert_shows(answer["shows"], "needs-access", "prompt")
+                finally:
+                    managed.close()
 
     def test_the_page_and_the_client_tell_why_they_cannot_print(self):
         # name, origin, the browser's permission (None: never asked), the bridge, the page's and
