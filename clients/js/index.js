@@ -71,7 +71,8 @@ export function bytesToBase64(bytes) {
 }
 
 // The permission that governs a public site's requests to localhost. Chrome 156 tracks it as
-// "loopback-network"; Chrome from 142 until that name came knew only "local-network-access".
+// "loopback-network"; the first releases with the check named it "local-network-access", read
+// where a browser does not know the newer name.
 const permissionNames = ["loopback-network", "local-network-access"];
 
 // A page that is itself served from this device is never asked: loopback to loopback is not checked.
