@@ -127,7 +127,7 @@ const commands = {
   async calls({ calls, timeoutMs }) {
     const outcomes = await page.evaluate(async ({ calls, timeoutMs }) => {
       const { PrintBridge, BridgeError } = await import("/clients/js/index.js");
-      const bridge = new PrintBridge({ timeoutMs });
+      const bridge = new PrintBridge(timeoutMs ? { timeoutMs } : {});
       const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const outcomes = [];
       for (const call of calls) {

@@ -2,9 +2,10 @@
 
 Chromium opens https://app.tellumo.com, https://shop1.tellumo.com (and a stranger,
 https://evil.example), all served from 127.0.0.1:443 and counted as public sites, so that every
-request to http://localhost:19000 meets the browser's Local Network Access check as in a shop.
-The test runs in a network namespace of its own (in_private_network.sh): ports 443 and 19000 are
-its own. Screenshots of the page in each state go to $SCREENSHOT_DIR/<platform>/.
+request to http://localhost:19000 meets the browser's Local Network Access check as in a shop; a
+second chromium, with a till administrator's policy, is served from 127.0.0.2:443. The test runs
+in a network namespace of its own (in_private_network.sh): ports 443 and 19000 are its own.
+Screenshots of the page in each state go to $SCREENSHOT_DIR/<platform>/.
 """
 import base64
 import json
@@ -266,18 +267,25 @@ class PublicSitesTest(unittest.TestCase):
                         self.allow(origin, permission)
                     if bridge == "stopped":
                         self.bridge.stop()
+                    # Only a bridge that hangs is given a short time to answer.
+                    query, timeout = ("?timeout=1500", 1500) if bridge == "hung" else ("", None)
                     if bridge == "hung":
+                        # A till that printed a moment ago: the browser still holds the bridge's
+                        # answer to the preflight (for 5 minutes) and sends the next print at once.
+                        self.chromium.send("open", origin=origin)
+                        self.chromium.send("calls", calls=calls[2:])
+                        self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
                         os.kill(self.bridge.process.pid, signal.SIGSTOP)
                     log_mark = len(self.bridge.messages())
                     try:
-                        answer = self.chromium.send("open", origin=origin, query="?timeout=1500")
+                        answer = self.chromium.send("open", origin=origin, query=query)
                         if permission is None:
                             self.assert_shows(answer["shows"], "needs-access", "prompt")
                             answer = self.chromium.send("click", selector="#connect")
                         self.assert_shows(answer["shows"], state, permission or "denied")
                         self.assertEqual(answer["shows"]["button"], "Try again")
                         self.screenshot(name)
-                        outcomes = self.chromium.send("calls", calls=calls, timeoutMs=1500)
+                        outcomes = self.chromium.send("calls", calls=calls, timeoutMs=timeout)
                     finally:
                         if bridge == "hung":
                             os.kill(self.bridge.process.pid, signal.SIGCONT)
@@ -299,8 +307,8 @@ class PublicSitesTest(unittest.TestCase):
                                       outcomes["network"])
                         self.assertFalse([e for e in outcomes["network"] if e.startswith("POST /print 2")])
                     if state == "timeout":
-                        # The print that timed out still waited in the bridge's socket: it comes out
-                        # once the bridge wakes, as the page warns.
+                        # The print that timed out waited in the bridge's socket: it comes out once
+                        # the bridge wakes, as the page warns.
                         self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
                     else:
                         self.assert_nothing_printed(log_mark)
