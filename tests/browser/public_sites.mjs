@@ -13,7 +13,7 @@
 //   {"op": "permission", "origin", "setting": "granted" | "denied" | "prompt"}
 //   {"op": "open", "origin", "query"?}        opens the example page; answers what it shows
 //   {"op": "click", "selector"}               clicks and waits until the page has done its step
-//   {"op": "select", "printer"}
+//   {"op": "select", "printer"}              chooses a printer in the page's list
 //   {"op": "calls", "calls": [...], "timeoutMs"?}  calls the client in the page, answers each outcome
 //   {"op": "screenshot", "path"}
 //   {"op": "quit"}
@@ -118,7 +118,13 @@ const commands = {
     return { shows: await shows(), network };
   },
 
+  // A printer the list does not hold is added first, as if it had been removed after the page
+  // read the list.
   async select({ printer }) {
+    await page.evaluate((name) => {
+      const list = document.getElementById("printer");
+      if (![...list.options].some((o) => o.value === name)) list.add(new Option(name, name));
+    }, printer);
     await page.selectOption("#printer", printer);
     return {};
   },

@@ -151,8 +151,8 @@ class PublicSitesTest(unittest.TestCase):
     def allow(self, origin, setting):
         self.chromium.send("permission", origin=origin, setting=setting)
 
-    def screenshot(self, name):
-        self.chromium.send("screenshot", path=os.path.join(SCREENSHOTS, name + ".png"))
+    def screenshot(self, name, browser=None):
+        (browser or self.chromium).send("screenshot", path=os.path.join(SCREENSHOTS, name + ".png"))
 
     def assert_shows(self, shows, state, access):
         self.assertEqual(shows["state"], state, shows)
@@ -189,6 +189,13 @@ class PublicSitesTest(unittest.TestCase):
                 self.assertIn("OPTIONS /print 204", answer["network"])
                 self.assertIn("POST /print 200", answer["network"])
                 self.screenshot("ready-printed-" + origin.split("//")[1])
+
+                # A printer gone since the page listed them: the bridge's own failure, in the page.
+                self.chromium.send("select", printer="Gone")
+                status = self.chromium.send("click", selector="#print")["shows"]["status"]
+                self.assertTrue(status.startswith("Not printed. The printer bridge could not do it. "
+                                                  "Failed to open printer: "), status)
+                self.screenshot("bridge-failure-" + origin.split("//")[1])
 
                 # The client in the page: every byte value unchanged, and the bridge's own failure.
                 health, printers, printed, refused = self.chromium.send("calls", calls=[
@@ -241,6 +248,7 @@ class PublicSitesTest(unittest.TestCase):
                     answer = managed.send("click", selector="#print")
                     self.assertEqual(answer["shows"]["status"], f"Printed {len(self.receipt)} bytes on Kitchen.")
                     self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
+                    self.screenshot("ready-by-policy-" + policy, managed)
                     # Sites outside the pattern are asked as before.
                     answer = managed.send("open", origin=STRANGER)
                     self.assert_shows(answer["shows"], "needs-access", "prompt")
