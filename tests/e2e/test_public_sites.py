@@ -213,7 +213,9 @@ class PublicSitesTest(unittest.TestCase):
                 self.assertIn("Failed to open printer: " + refused["detail"], refused["message"])
 
     def test_each_site_is_asked_on_its_own_when_the_page_chooses(self):
+        # Allowing one site of the shop allows no other.
         self.allow(APP, "granted")
+        self.assert_shows(self.chromium.send("open", origin=APP)["shows"], "ready", "granted")
         log_mark = len(self.bridge.messages())
 
         # The page explains first and sends nothing until the cashier clicks.
