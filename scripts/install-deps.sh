@@ -3,7 +3,8 @@
 #   install-deps.sh build   what `make run` needs: compiler, CMake, Boost, libcups
 #   install-deps.sh test    all of the above plus the test tools: GoogleTest, a private
 #                           CUPS server, curl, Python, the Windows cross-compiler, Wine,
-#                           Chromium and Node.js
+#                           Chromium, Node.js, and openssl, ip and unshare for the tests that
+#                           serve https sites in a network namespace of their own
 #   install-deps.sh windows the build packages plus the mingw-w64 cross-compiler
 #   install-deps.sh bench   the build packages plus wrk, nginx and Google Benchmark
 #   install-deps.sh fuzz    the build packages plus clang with libFuzzer and the sanitizers
@@ -19,6 +20,7 @@ test_packages=(
   wine wine64 libcups2
   chromium
   tzdata
+  openssl iproute2 util-linux
 )
 bench_packages=(wrk nginx-light libbenchmark-dev)
 fuzz_packages=(clang libclang-rt-14-dev)

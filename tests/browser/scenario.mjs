@@ -1,30 +1,12 @@
 // Opens the example page in Debian's chromium from an allowed origin (http://localhost:5173) and
 // from one the bridge refuses (http://localhost:5174), uses it as a person would, and prints what
 // the page saw as JSON. The Python test around it runs the bridge and the CUPS queues.
-import { createServer } from "node:http";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { extname, join, normalize } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { chromium } from "playwright-core";
-import { escpos, bytesToBase64 } from "../../examples/web/print-bridge.js";
-
-const webRoot = fileURLToPath(new URL("../../examples/web/", import.meta.url));
-const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8" };
-
-function serveExample(port) {
-  const server = createServer(async (request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
-    try {
-      const body = await readFile(join(webRoot, path === "/" ? "index.html" : path));
-      response.writeHead(200, { "Content-Type": types[extname(path)] ?? "application/octet-stream" });
-      response.end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
-}
+import { escpos, bytesToBase64 } from "../../clients/js/index.js";
+import { serveRepository } from "./serve.mjs";
 
 // The bridge's replies as the browser's network layer saw them, also those it then withheld
 // from the page: "POST /print 403".
@@ -41,7 +23,7 @@ async function openFrom(context, origin) {
   network.on("Network.responseReceivedExtraInfo", ({ requestId, statusCode }) => {
     if (methods.has(requestId)) statuses.push(`${methods.get(requestId)} ${statusCode}`);
   });
-  await page.goto(`${origin}/index.html`);
+  await page.goto(`${origin}/examples/web/index.html`);
   return { page, statuses };
 }
 
@@ -54,7 +36,7 @@ async function settled(statuses, expected) {
   return statuses;
 }
 
-const servers = [await serveExample(5173), await serveExample(5174)];
+const servers = [await serveRepository({ port: 5173 }), await serveRepository({ port: 5174 })];
 const profile = await mkdtemp(join(tmpdir(), "bridge-chromium-"));
 const context = await chromium.launchPersistentContext(profile, {
   executablePath: "/usr/bin/chromium",
@@ -70,10 +52,10 @@ try {
   await allowed.page.waitForSelector("#print:not([disabled])", { timeout: 30000 });
   await allowed.page.selectOption("#printer", "Kitchen");
   await allowed.page.click("#print");
-  await allowed.page.waitForFunction(() => !document.getElementById("status").textContent.startsWith("Printing"),
-                                     null, { timeout: 30000 });
+  await allowed.page.waitForFunction(() => !document.body.dataset.busy, null, { timeout: 30000 });
   result.allowed = {
-    health: await allowed.page.textContent("#health"),
+    state: await allowed.page.evaluate(() => document.body.dataset.state),
+    message: await allowed.page.textContent("#message"),
     printers: await allowed.page.$$eval("#printer option", (options) => options.map((o) => o.value)),
     status: await allowed.page.textContent("#status"),
     statuses: allowed.statuses,
@@ -82,10 +64,11 @@ try {
   // Any other origin: every fetch fails in the browser, and a simple POST that needs no
   // preflight is turned away by the bridge.
   const refused = await openFrom(context, "http://localhost:5174");
-  await refused.page.waitForFunction(() => document.getElementById("health").textContent.includes("cannot"),
+  await refused.page.waitForFunction(() => !document.body.dataset.busy && document.body.dataset.state !== "checking",
                                      null, { timeout: 30000 });
   result.refused = {
-    health: await refused.page.textContent("#health"),
+    state: await refused.page.evaluate(() => document.body.dataset.state),
+    message: await refused.page.textContent("#message"),
     fetches: await refused.page.evaluate(async () => {
       const attempt = async (path, options) => {
         try {

@@ -23,7 +23,8 @@ class BrowserTest(unittest.TestCase):
                 seen = json.loads(run.stdout.strip().splitlines()[-1])
 
                 allowed = seen["allowed"]
-                self.assertTrue(allowed["health"].startswith("Bridge 1.0.0 is running"), allowed["health"])
+                self.assertEqual(allowed["state"], "ready")
+                self.assertEqual(allowed["message"], "Connected to the printer bridge 1.0.0. Choose a printer and print.")
                 self.assertEqual(allowed["printers"], ["Bar", "Kitchen"])
                 receipt = base64.b64decode(seen["expectedReceipt"])
                 self.assertEqual(allowed["status"], f"Printed {len(receipt)} bytes on Kitchen.")
@@ -33,7 +34,9 @@ class BrowserTest(unittest.TestCase):
                 self.assertIn("POST /print 200", allowed["statuses"])
 
                 refused = seen["refused"]
-                self.assertTrue(refused["health"].startswith("The bridge cannot be reached"), refused["health"])
+                # A page on this device needs no permission: the client names the bridge's refusal.
+                self.assertEqual(refused["state"], "origin-refused")
+                self.assertIn("does not accept print jobs from this site", refused["message"])
                 for name, outcome in refused["fetches"].items():
                     self.assertTrue(outcome.startswith("TypeError"), f"{name}: {outcome}")
                 self.assertIn("POST /print 403", refused["statuses"])

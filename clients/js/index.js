@@ -1,0 +1,230 @@
+// The browser client of the Tellumo Print Bridge: an ES module with no dependencies.
+//
+//   import { PrintBridge, BridgeError, escpos } from "@tellumo/print-bridge-client";
+//   const bridge = new PrintBridge();
+//   if (await bridge.accessState() === "prompt") { /* explain, then on a click: */ await bridge.requestAccess(); }
+//   const { printers } = await bridge.listPrinters();
+//   await bridge.print(printers[0], escpos.testReceipt("Table 7"));
+//
+// Every failure is a BridgeError whose `code` says which of these happened:
+//   not-running         nothing answers on the bridge's port
+//   blocked-by-browser  the browser does not let this site reach apps on this device
+//   origin-refused      the bridge answers, but not to pages of this site
+//   unreachable         the request failed and this browser cannot say whether it blocked it
+//   bridge-failure      the bridge answered with an error of its own (`error`, `message`, `status`)
+//   timeout             no answer within the time allowed
+
+/** The stable codes of BridgeError. */
+export const ErrorCode = Object.freeze({
+  NOT_RUNNING: "not-running",
+  BLOCKED_BY_BROWSER: "blocked-by-browser",
+  ORIGIN_REFUSED: "origin-refused",
+  UNREACHABLE: "unreachable",
+  BRIDGE_FAILURE: "bridge-failure",
+  TIMEOUT: "timeout",
+});
+
+// What to do, in words a cashier can follow.
+const advice = {
+  "not-running": "The printer bridge is not running on this computer. Start Tellumo Print Bridge " +
+    "(or sign out and in again, which starts it), then try again.",
+  "blocked-by-browser": "This site may not reach the printer bridge: click the lock icon next to the address " +
+    "and allow access to apps on this device, then reload the page.",
+  "not-yet-allowed": "The browser has not yet been allowed to let this site reach the printer bridge: " +
+    "try again and choose Allow when the browser asks.",
+  "origin-refused": "The printer bridge on this computer does not accept print jobs from this site. " +
+    "Open the shop's own address, or ask your administrator.",
+  "unreachable": "The printer bridge cannot be reached. Check that Tellumo Print Bridge is running and " +
+    "that the browser allows this site to reach apps on this device.",
+  "bridge-failure": "The printer bridge could not do it.",
+  "timeout": "The printer bridge did not answer in time. A receipt sent just now may still come out: look at the " +
+    "printer before you print it again. If the bridge stays silent, close and restart Tellumo Print Bridge.",
+};
+
+/** A failure of a call to the bridge, with a stable `code` and a sentence that says what to do. */
+export class BridgeError extends Error {
+  constructor(code, { status = 0, error = "", message = "", permission = "unknown", cause } = {}) {
+    const words = code === ErrorCode.BLOCKED_BY_BROWSER && permission === "prompt"
+      ? advice["not-yet-allowed"]
+      : advice[code];
+    super(code === ErrorCode.BRIDGE_FAILURE ? `${words} ${error}: ${message}` : words, cause ? { cause } : undefined);
+    this.name = "BridgeError";
+    this.code = code;
+    /** The HTTP status of the bridge's reply; 0 when there was none. */
+    this.status = status;
+    /** The bridge's own `error` and `message` fields (bridge-failure only). */
+    this.error = error;
+    this.detail = message;
+    /** The browser's permission state for loopback access when the call failed. */
+    this.permission = permission;
+  }
+}
+
+/** Base64 of raw bytes, without going through text (receipts hold any byte value). */
+export function bytesToBase64(bytes) {
+  let binary = "";
+  const chunk = 0x8000;
+  for (let i = 0; i < bytes.length; i += chunk) {
+    binary += String.fromCharCode.apply(null, bytes.subarray(i, i + chunk));
+  }
+  return btoa(binary);
+}
+
+// The permission that governs a public site's requests to localhost. Chrome 156 tracks it as
+// "loopback-network"; the first releases with the check named it "local-network-access", read
+// where a browser does not know the newer name.
+const permissionNames = ["loopback-network", "local-network-access"];
+
+// A page that is itself served from this device is never asked: loopback to loopback is not checked.
+function pageIsOnLoopback() {
+  const host = globalThis.location?.hostname ?? "";
+  return host === "localhost" || host.endsWith(".localhost") || /^127\./.test(host) || host === "[::1]";
+}
+
+export class PrintBridge {
+  /**
+   * @param {{baseUrl?: string, timeoutMs?: number}} [options] timeoutMs bounds each call once
+   *   access is settled (10 s by default); while the browser may still be asking the user, a call
+   *   waits for the answer.
+   */
+  constructor({ baseUrl = "http://localhost:19000", timeoutMs = 10000 } = {}) {
+    this.baseUrl = baseUrl;
+    this.timeoutMs = timeoutMs;
+  }
+
+  /**
+   * The browser's decision on letting this page reach the bridge, read without asking the user:
+   * "granted", "prompt" (the next call will ask), "denied", "not-needed" (the page is on this
+   * device itself) or "unknown" (this browser knows no such permission).
+   */
+  async accessState() {
+    if (pageIsOnLoopback()) return "not-needed";
+    for (const name of permissionNames) {
+      try {
+        return (await navigator.permissions.query({ name })).state;
+      } catch {
+        // This browser does not know the name: try the next.
+      }
+    }
+    return "unknown";
+  }
+
+  /**
+   * Reaches the bridge once with a harmless health check. Call it when the application chooses
+   * to ask, for example on a button: the browser shows its prompt now if it has not been answered.
+   * Resolves to the health reply; rejects with a BridgeError.
+   */
+  requestAccess() {
+    return this.health();
+  }
+
+  /** { status, version, os, timestamp } */
+  health() {
+    return this.#call("GET", "/health");
+  }
+
+  /** { printers: [names], count } */
+  listPrinters() {
+    return this.#call("GET", "/printers");
+  }
+
+  /** Prints the bytes (a Uint8Array of ESC/POS commands) as one raw job. */
+  print(printerName, bytes) {
+    return this.#call("POST", "/print", { printer_name: printerName, data_base64: bytesToBase64(bytes) });
+  }
+
+  async #call(method, path, body) {
+    const permission = await this.accessState();
+    const options = { method, targetAddressSpace: "loopback" };
+    if (body !== undefined) {
+      options.headers = { "Content-Type": "application/json" };
+      options.body = JSON.stringify(body);
+    }
+    // While the browser may be asking the user, the request waits for the answer: no time limit.
+    const timer = permission === "prompt" ? null : new AbortController();
+    const timeout = timer && setTimeout(() => timer.abort(), this.timeoutMs);
+    if (timer) options.signal = timer.signal;
+
+    let response;
+    try {
+      response = await fetch(this.baseUrl + path, options);
+    } catch (failure) {
+      if (failure?.name === "AbortError") throw new BridgeError(ErrorCode.TIMEOUT, { permission, cause: failure });
+      throw await this.#whyUnreached(failure);
+    } finally {
+      clearTimeout(timeout);
+    }
+
+    let reply;
+    try {
+      reply = await response.json();
+    } catch (failure) {
+      throw new BridgeError(ErrorCode.BRIDGE_FAILURE, {
+        status: response.status, error: "Unreadable reply", message: String(failure), permission, cause: failure,
+      });
+    }
+    if (!response.ok) {
+      throw new BridgeError(ErrorCode.BRIDGE_FAILURE, {
+        status: response.status, error: reply?.error ?? "", message: reply?.message ?? "", permission,
+      });
+    }
+    return reply;
+  }
+
+  // fetch rejects with the same bare TypeError whether nothing listens, the browser blocked the
+  // request, or the bridge withheld its reply from this origin. The permission state, read after
+  // the failure, tells the browser's block apart: "denied", or "prompt" when the user closed the
+  // question without an answer (Chrome asks before it connects, so a bridge that is not running
+  // does not leave the state at "prompt" after a first request). A no-cors request, whose opaque
+  // reply needs no consent of the bridge, then tells the bridge's refusal from its absence.
+  async #whyUnreached(failure) {
+    const permission = await this.accessState();
+    if (permission === "denied" || permission === "prompt") {
+      return new BridgeError(ErrorCode.BLOCKED_BY_BROWSER, { permission, cause: failure });
+    }
+    if (await this.#answersAtAll()) return new BridgeError(ErrorCode.ORIGIN_REFUSED, { permission, cause: failure });
+    const code = permission === "unknown" ? ErrorCode.UNREACHABLE : ErrorCode.NOT_RUNNING;
+    return new BridgeError(code, { permission, cause: failure });
+  }
+
+  async #answersAtAll() {
+    const timer = new AbortController();
+    const timeout = setTimeout(() => timer.abort(), this.timeoutMs);
+    try {
+      await fetch(this.baseUrl + "/health", { mode: "no-cors", targetAddressSpace: "loopback", signal: timer.signal });
+      return true;
+    } catch {
+      return false;
+    } finally {
+      clearTimeout(timeout);
+    }
+  }
+}
+
+/** A few ESC/POS commands, enough for a test receipt. */
+export const escpos = {
+  initialize: [0x1b, 0x40],
+  alignCenter: [0x1b, 0x61, 0x01],
+  alignLeft: [0x1b, 0x61, 0x00],
+  boldOn: [0x1b, 0x45, 0x01],
+  boldOff: [0x1b, 0x45, 0x00],
+  feedAndCut: [0x1b, 0x64, 0x03, 0x1d, 0x56, 0x00],
+
+  /** Text as bytes; receipt printers take single-byte code pages, so keep to ASCII here. */
+  text(line) {
+    return [...new TextEncoder().encode(line + "\n")];
+  },
+
+  testReceipt(title) {
+    return new Uint8Array([
+      ...escpos.initialize,
+      ...escpos.alignCenter, ...escpos.boldOn, ...escpos.text(title), ...escpos.boldOff,
+      ...escpos.alignLeft,
+      ...escpos.text("1 x Coffee          2.50"),
+      ...escpos.text("1 x Cake            3.20"),
+      ...escpos.text("------------------------"),
+      ...escpos.text("Total               5.70"),
+      ...escpos.feedAndCut,
+    ]);
+  },
+};

@@ -1,0 +1,181 @@
+// Debian's chromium opening the example page as public https sites (https://app.tellumo.com,
+// https://shop1.tellumo.com, https://evil.example), all served from 127.0.0.1:443, so that every
+// request to http://localhost:19000 meets the browser's Local Network Access check as it does in
+// a shop. One browser serves every case of a test run.
+//
+//   node public_sites.mjs CERT.pem KEY.pem [ADDRESS]
+//
+// ADDRESS (127.0.0.1 by default) is the loopback address whose port 443 serves the sites; two
+// browsers on two addresses can run side by side.
+//
+// The Python test drives it: each line on standard input is one command as JSON, and each
+// answer is one JSON line on standard output:
+//   {"op": "permission", "origin", "setting": "granted" | "denied" | "prompt"}
+//   {"op": "open", "origin", "query"?}        opens the example page; answers what it shows
+//   {"op": "click", "selector"}               clicks and waits until the page has done its step
+//   {"op": "select", "printer"}              chooses a printer in the page's list
+//   {"op": "calls", "calls": [...], "timeoutMs"?}  calls the client in the page, answers each outcome
+//   {"op": "screenshot", "path"}
+//   {"op": "quit"}
+// Every answer has "ok"; a failed command answers {"ok": false, "error"}. The first line, before
+// any command, is {"ok": true, "testReceipt"}: the page's test receipt in Base64.
+import { readFile } from "node:fs/promises";
+import { createInterface } from "node:readline";
+import { chromium } from "playwright-core";
+import { bytesToBase64, escpos } from "../../clients/js/index.js";
+import { serveRepository } from "./serve.mjs";
+
+const [certPath, keyPath, address = "127.0.0.1"] = process.argv.slice(2);
+const server = await serveRepository({
+  host: address, port: 443, tls: { cert: await readFile(certPath), key: await readFile(keyPath) },
+});
+
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: [
+    "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--disable-quic",
+    // The shop's sites and a stranger's, all on this machine's port 443, which counts as public.
+    `--host-resolver-rules=MAP *.tellumo.com ${address}, MAP evil.example ${address}`,
+    `--ip-address-space-overrides=${address}:443=public`,
+  ],
+});
+const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 800, height: 560 } });
+const browserSession = await browser.newBrowserCDPSession();
+const { browserContextIds } = await browserSession.send("Target.getBrowserContexts");
+if (browserContextIds.length !== 1) throw new Error(`expected one browser context, found ${browserContextIds}`);
+const browserContextId = browserContextIds[0];
+
+let page = null;
+let network = [];
+
+// Every request of the page to the bridge, as the network layer saw it: "GET /health 200", or
+// "GET /health failed net::ERR_CONNECTION_REFUSED (LocalNetworkAccessPermissionDenied)".
+async function watchBridgeTraffic(target) {
+  const session = await context.newCDPSession(target);
+  const names = new Map();
+  await session.send("Network.enable");
+  session.on("Network.requestWillBeSent", ({ requestId, request }) => {
+    if (request.url.startsWith("http://localhost:19000/")) {
+      names.set(requestId, `${request.method} ${new URL(request.url).pathname}`);
+    }
+  });
+  session.on("Network.responseReceivedExtraInfo", ({ requestId, statusCode }) => {
+    if (names.has(requestId)) network.push(`${names.get(requestId)} ${statusCode}`);
+  });
+  session.on("Network.loadingFailed", ({ requestId, errorText, corsErrorStatus }) => {
+    if (!names.has(requestId)) return;
+    const cors = corsErrorStatus ? ` (${corsErrorStatus.corsError})` : "";
+    network.push(`${names.get(requestId)} failed ${errorText}${cors}`);
+  });
+}
+
+// The page has finished a step when it is not busy and has left its first state.
+async function settled() {
+  await page.waitForFunction(() => !document.body.dataset.busy && document.body.dataset.state !== "checking",
+                             null, { timeout: 60000 });
+}
+
+async function shows() {
+  return page.evaluate(async () => {
+    const { PrintBridge } = await import("/clients/js/index.js");
+    const text = (id) => document.getElementById(id).textContent;
+    const visible = (id) => !document.getElementById(id).hidden;
+    return {
+      state: document.body.dataset.state,
+      headline: text("headline"),
+      message: text("message"),
+      button: visible("connect") ? text("connect") : null,
+      printers: visible("printing") ? [...document.querySelectorAll("#printer option")].map((o) => o.value) : [],
+      status: text("status"),
+      access: await new PrintBridge().accessState(),
+    };
+  });
+}
+
+const commands = {
+  async permission({ origin, setting }) {
+    await browserSession.send("Browser.setPermission", {
+      browserContextId, origin, permission: { name: "loopback-network" }, setting,
+    });
+    return {};
+  },
+
+  async open({ origin, query = "" }) {
+    if (page) await page.close();
+    network = [];
+    page = await context.newPage();
+    await watchBridgeTraffic(page);
+    await page.goto(`${origin}/examples/web/index.html${query}`);
+    await settled();
+    return { shows: await shows(), network };
+  },
+
+  async click({ selector }) {
+    await page.click(selector);
+    await settled();
+    return { shows: await shows(), network };
+  },
+
+  // A printer the list does not hold is added first, as if it had been removed after the page
+  // read the list.
+  async select({ printer }) {
+    await page.evaluate((name) => {
+      const list = document.getElementById("printer");
+      if (![...list.options].some((o) => o.value === name)) list.add(new Option(name, name));
+    }, printer);
+    await page.selectOption("#printer", printer);
+    return {};
+  },
+
+  // Each call's outcome: {value} or the BridgeError's fields.
+  async calls({ calls, timeoutMs }) {
+    const outcomes = await page.evaluate(async ({ calls, timeoutMs }) => {
+      const { PrintBridge, BridgeError } = await import("/clients/js/index.js");
+      const bridge = new PrintBridge(timeoutMs ? { timeoutMs } : {});
+      const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const outcomes = [];
+      for (const call of calls) {
+        const started = performance.now();
+        try {
+          const value = call.name === "print"
+            ? await bridge.print(call.printer, bytes(call.base64))
+            : await bridge[call.name]();
+          outcomes.push({ value, ms: performance.now() - started });
+        } catch (failure) {
+          outcomes.push({
+            isBridgeError: failure instanceof BridgeError, name: failure.name, code: failure.code,
+            status: failure.status, error: failure.error, detail: failure.detail, message: failure.message,
+            permission: failure.permission, ms: performance.now() - started,
+          });
+        }
+      }
+      return outcomes;
+    }, { calls, timeoutMs });
+    return { outcomes, network };
+  },
+
+  async screenshot({ path }) {
+    await page.screenshot({ path, fullPage: true });
+    return {};
+  },
+};
+
+const input = createInterface({ input: process.stdin });
+try {
+  // The bytes of the test receipt that the page prints.
+  console.log(JSON.stringify({ ok: true, testReceipt: bytesToBase64(escpos.testReceipt("Print Bridge test")) }));
+  for await (const line of input) {
+    const command = JSON.parse(line);
+    if (command.op === "quit") break;
+    try {
+      console.log(JSON.stringify({ ok: true, ...(await commands[command.op](command)) }));
+    } catch (failure) {
+      console.log(JSON.stringify({ ok: false, error: String(failure?.stack ?? failure) }));
+    }
+  }
+} finally {
+  await browser.close();
+  server.close();
+}

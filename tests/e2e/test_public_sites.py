@@ -1,0 +1,331 @@
+"""The shop's road: the example page as a public https site in chromium, the real bridge, real CUPS.
+
+Chromium opens https://app.tellumo.com, https://shop1.tellumo.com (and a stranger,
+https://evil.example), all served from 127.0.0.1:443 and counted as public sites, so that every
+request to http://localhost:19000 meets the browser's Local Network Access check as in a shop; a
+second chromium, with a till administrator's policy, is served from 127.0.0.2:443. The test runs
+in a network namespace of its own (in_private_network.sh): ports 443 and 19000 are its own.
+Screenshots of the page in each state go to $SCREENSHOT_DIR/<platform>/.
+"""
+import base64
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+from bridge_process import PLATFORM, Bridge
+from cups_server import PrivateCups
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BROWSER_DIR = os.path.join(HERE, "..", "browser")
+SCREENSHOTS = os.path.join(os.environ.get("SCREENSHOT_DIR", os.path.join(HERE, "..", "..", "build", "screenshots")),
+                           PLATFORM)
+
+APP = "https://app.tellumo.com"
+SHOP1 = "https://shop1.tellumo.com"
+# Sites that nothing has set a permission for: the browser has not asked about them yet.
+SHOP2 = "https://shop2.tellumo.com"
+SHOP3 = "https://shop3.tellumo.com"
+SHOP4 = "https://shop4.tellumo.com"
+STRANGER = "https://evil.example"
+
+# The page's words in each state, as a cashier reads them.
+SAYS = {
+    "ready": "Connected to the printer bridge 1.0.0. Choose a printer and print.",
+    "needs-access": "this site needs your permission to reach the printer bridge",
+    "blocked-by-browser": "click the lock icon next to the address and allow access to apps on this device",
+    "origin-refused": "does not accept print jobs from this site",
+    "timeout": "did not answer in time. A receipt sent just now may still come out",
+    "not-running": "The printer bridge is not running on this computer.",
+}
+
+
+def in_private_network():
+    return [name for _, name in socket.if_nameindex()] == ["lo"]
+
+
+def wineserver_kill():
+    """Ends the Wine server of the prefix (with every program in it), wherever it was started."""
+    subprocess.run(["wineserver", "-k"], capture_output=True, timeout=30)
+    subprocess.run(["wineserver", "-w"], capture_output=True, timeout=30)
+
+
+def setUpModule():
+    if not in_private_network():
+        raise RuntimeError("run this test through in_private_network.sh: it binds ports 443 and 19000")
+    if PLATFORM == "windows":
+        # A Wine server left from an earlier test lives outside this namespace and would own the
+        # bridge's listening socket there: the first program below starts one in here.
+        wineserver_kill()
+
+
+def tearDownModule():
+    if PLATFORM == "windows":
+        wineserver_kill()  # or the next test's programs would join this namespace's server
+
+
+def make_certificate(folder):
+    """A self-signed certificate for the shop's sites and the stranger's."""
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=app.tellumo.com",
+                    "-addext", "subjectAltName=DNS:app.tellumo.com,DNS:*.tellumo.com,DNS:evil.example",
+                    "-keyout", key, "-out", cert], check=True, capture_output=True, timeout=60)
+    return cert, key
+
+
+class Chromium:
+    """public_sites.mjs: one chromium for many cases, driven one JSON line at a time.
+
+    With `policies`, chromium reads them as a till's administrator would set them: a JSON file in
+    /etc/chromium/policies/managed/, here a folder of the test's own mounted over /etc/chromium in
+    a mount namespace of the browser's alone.
+    """
+
+    def __init__(self, cert, key, address="127.0.0.1", policies=None, folder=None):
+        command = ["node", "public_sites.mjs", cert, key, address]
+        if policies:
+            etc = os.path.join(folder, "etc-chromium")
+            shutil.copytree("/etc/chromium", etc)
+            os.makedirs(os.path.join(etc, "policies", "managed"))
+            with open(os.path.join(etc, "policies", "managed", "tellumo-print-bridge.json"), "w") as f:
+                json.dump(policies, f)
+            command = ["unshare", "--mount", "--", "sh", "-c", 'mount --bind "$0" /etc/chromium && exec "$@"', etc,
+                       *command]
+        self.process = subprocess.Popen(command, cwd=BROWSER_DIR, text=True, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE)
+        self.ready = self._answer()
+
+    def _answer(self):
+        line = self.process.stdout.readline()
+        if not line:
+            raise RuntimeError(f"public_sites.mjs ended with status {self.process.wait(10)}")
+        answer = json.loads(line)
+        if not answer["ok"]:
+            raise RuntimeError(answer["error"])
+        return answer
+
+    def send(self, op, **command):
+        self.process.stdin.write(json.dumps({"op": op, **command}) + "\n")
+        self.process.stdin.flush()
+        return self._answer()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.write('{"op": "quit"}\n')
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+
+
+class PublicSitesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="bridge-public-sites-")
+        os.makedirs(SCREENSHOTS, exist_ok=True)
+        cls.cups = PrivateCups()
+        cls.bridge = Bridge(env=cls.cups.env)
+        cls.certificate = make_certificate(cls.folder.name)
+        cls.chromium = Chromium(*cls.certificate)
+        cls.receipt = base64.b64decode(cls.chromium.ready["testReceipt"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.chromium.close()
+        cls.bridge.stop()
+        cls.cups.close()
+        cls.folder.cleanup()
+
+    def setUp(self):
+        for listener in self.cups.listeners.values():
+            listener.take_jobs()
+
+    def allow(self, origin, setting):
+        self.chromium.send("permission", origin=origin, setting=setting)
+
+    def screenshot(self, name, browser=None):
+        (browser or self.chromium).send("screenshot", path=os.path.join(SCREENSHOTS, name + ".png"))
+
+    def assert_shows(self, shows, state, access):
+        self.assertEqual(shows["state"], state, shows)
+        self.assertIn(SAYS[state], shows["message"], shows)
+        self.assertEqual(shows["access"], access, shows)
+
+    def jobs(self, printer, count):
+        """The next `count` jobs that reached the printer's queue, taken off it."""
+        self.cups.listeners[printer].wait_for_jobs(count)
+        return self.cups.listeners[printer].take_jobs()
+
+    def assert_nothing_printed(self, log_mark):
+        time.sleep(1)  # a job, had one been made, would have reached its listener by now
+        for name, listener in self.cups.listeners.items():
+            self.assertEqual(listener.take_jobs(), [], name)
+        jobs = [m for m in self.bridge.messages()[log_mark:] if m.startswith("🖨️  Print job received")]
+        self.assertEqual(jobs, [])
+
+    def test_granted_sites_list_the_printers_and_print_the_bytes_they_sent(self):
+        every_byte = bytes(range(256)) * 3 + os.urandom(2000)
+        for origin, printer, other in ((APP, "Kitchen", "Bar"), (SHOP1, "Bar", "Kitchen")):
+            with self.subTest(origin=origin):
+                self.allow(origin, "granted")
+                shows = self.chromium.send("open", origin=origin)["shows"]
+                self.assert_shows(shows, "ready", "granted")
+                self.assertEqual(shows["printers"], ["Bar", "Kitchen"])
+
+                # The cashier's test receipt, from the page's button.
+                self.chromium.send("select", printer=printer)
+                answer = self.chromium.send("click", selector="#print")
+                self.assertEqual(answer["shows"]["status"], f"Printed {len(self.receipt)} bytes on {printer}.")
+                self.assertEqual(self.jobs(printer, 1), [self.receipt])
+                # A JSON body makes the browser ask the bridge first: the preflight, then the print.
+                self.assertIn("OPTIONS /print 204", answer["network"])
+                self.assertIn("POST /print 200", answer["network"])
+                self.screenshot("ready-printed-" + origin.split("//")[1])
+
+                # A printer gone since the page listed them: the bridge's own failure, in the page.
+                self.chromium.send("select", printer="Gone")
+                status = self.chromium.send("click", selector="#print")["shows"]["status"]
+                self.assertTrue(status.startswith("Not printed. The printer bridge could not do it. "
+                                                  "Failed to open printer: "), status)
+                self.screenshot("bridge-failure-" + origin.split("//")[1])
+
+                # The client in the page: every byte value unchanged, and the bridge's own failure.
+                health, printers, printed, refused = self.chromium.send("calls", calls=[
+                    {"name": "health"}, {"name": "listPrinters"},
+                    {"name": "print", "printer": other, "base64": base64.b64encode(every_byte).decode()},
+                    {"name": "print", "printer": "No such printer", "base64": "SGVsbG8K"},
+                ])["outcomes"]
+                self.assertEqual((health["value"]["status"], health["value"]["version"]), ("ok", "1.0.0"))
+                self.assertEqual(printers["value"], {"printers": ["Bar", "Kitchen"], "count": 2})
+                self.assertEqual(printed["value"]["bytes_written"], len(every_byte), printed)
+                self.assertEqual(self.jobs(other, 1), [every_byte])
+                self.assertEqual((refused["isBridgeError"], refused["code"], refused["status"], refused["error"]),
+                                 (True, "bridge-failure", 500, "Failed to open printer"), refused)
+                self.assertTrue(refused["detail"], refused)
+                self.assertIn("Failed to open printer: " + refused["detail"], refused["message"])
+
+    def test_each_site_is_asked_on_its_own_when_the_page_chooses(self):
+        # Allowing one site of the shop allows no other.
+        self.allow(APP, "granted")
+        self.assert_shows(self.chromium.send("open", origin=APP)["shows"], "ready", "granted")
+        log_mark = len(self.bridge.messages())
+
+        # The page explains first and sends nothing until the cashier clicks.
+        answer = self.chromium.send("open", origin=SHOP2)
+        self.assert_shows(answer["shows"], "needs-access", "prompt")
+        self.assertEqual(answer["shows"]["button"], "Connect to the printer")
+        self.assertEqual(answer["network"], [])
+        self.screenshot("needs-access")
+
+        # Headless chromium answers its own question with Block: the page tells the cashier how
+        # to allow it, and nothing reached the bridge.
+        answer = self.chromium.send("click", selector="#connect")
+        self.assert_shows(answer["shows"], "blocked-by-browser", "denied")
+        self.assertEqual(answer["network"], ["GET /health failed net::ERR_FAILED (LocalNetworkAccessPermissionDenied)"])
+        self.assertEqual(self.bridge.messages()[log_mark:], [])
+
+        # Allowed (as through the lock icon), a second try connects.
+        self.allow(SHOP2, "granted")
+        answer = self.chromium.send("click", selector="#connect")
+        self.assert_shows(answer["shows"], "ready", "granted")
+
+    def test_a_policy_allows_every_tellumo_site_without_asking(self):
+        # A second browser, as on a till whose administrator set the policy, beside the first.
+        for policy in ("LoopbackNetworkAllowedForUrls", "LocalNetworkAccessAllowedForUrls"):
+            with self.subTest(policy), tempfile.TemporaryDirectory(prefix="bridge-policy-") as folder:
+                managed = Chromium(*self.certificate, address="127.0.0.2", folder=folder,
+                                   policies={policy: ["https://[*.]tellumo.com"]})
+                try:
+                    answer = managed.send("open", origin=SHOP4)
+                    self.assert_shows(answer["shows"], "ready", "granted")
+                    managed.send("select", printer="Kitchen")
+                    answer = managed.send("click", selector="#print")
+                    self.assertEqual(answer["shows"]["status"], f"Printed {len(self.receipt)} bytes on Kitchen.")
+                    self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
+                    self.screenshot("ready-by-policy-" + policy, managed)
+                    # Sites outside the pattern are asked as before.
+                    answer = managed.send("open", origin=STRANGER)
+                    self.assert_shows(answer["shows"], "needs-access", "prompt")
+                finally:
+                    managed.close()
+
+    def test_the_page_and_the_client_tell_why_they_cannot_print(self):
+        # name, origin, the browser's permission (None: never asked), the bridge, the page's and
+        # the client's state.
+        cases = [
+            ("blocked", APP, "denied", "running", "blocked-by-browser"),
+            ("refused", STRANGER, "granted", "running", "origin-refused"),
+            ("timeout", APP, "granted", "hung", "timeout"),
+            ("not-running", SHOP1, "granted", "stopped", "not-running"),
+            # Never asked before: the browser asks before it connects, so its block comes first.
+            ("blocked-and-not-running", SHOP3, None, "stopped", "blocked-by-browser"),
+        ]
+        calls = [{"name": "health"}, {"name": "listPrinters"},
+                 {"name": "print", "printer": "Kitchen", "base64": base64.b64encode(self.receipt).decode()}]
+        try:
+            for name, origin, permission, bridge, state in cases:
+                with self.subTest(name):
+                    if permission:
+                        self.allow(origin, permission)
+                    if bridge == "stopped":
+                        self.bridge.stop()
+                    # Only a bridge that hangs is given a short time to answer.
+                    query, timeout = ("?timeout=1500", 1500) if bridge == "hung" else ("", None)
+                    if bridge == "hung":
+                        # A till that printed a moment ago: the browser still holds the bridge's
+                        # answer to the preflight (for 5 minutes) and sends the next print at once.
+                        self.chromium.send("open", origin=origin)
+                        self.chromium.send("calls", calls=calls[2:])
+                        self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
+                        os.kill(self.bridge.process.pid, signal.SIGSTOP)
+                    log_mark = len(self.bridge.messages())
+                    try:
+                        answer = self.chromium.send("open", origin=origin, query=query)
+                        if permission is None:
+                            self.assert_shows(answer["shows"], "needs-access", "prompt")
+                            answer = self.chromium.send("click", selector="#connect")
+                        self.assert_shows(answer["shows"], state, permission or "denied")
+                        self.assertEqual(answer["shows"]["button"], "Try again")
+                        self.screenshot(name)
+                        outcomes = self.chromium.send("calls", calls=calls, timeoutMs=timeout)
+                    finally:
+                        if bridge == "hung":
+                            os.kill(self.bridge.process.pid, signal.SIGCONT)
+                    for call, outcome in zip(calls, outcomes["outcomes"]):
+                        self.assertEqual((outcome["isBridgeError"], outcome["code"], outcome["status"]),
+                                         (True, state, 0), f"{call['name']}: {outcome}")
+                        self.assertIn(SAYS[state], outcome["message"])
+                    if state == "blocked-by-browser":
+                        # No request was sent, and a running bridge heard nothing at all.
+                        self.assertTrue(outcomes["network"])
+                        for entry in outcomes["network"]:
+                            self.assertIn(" failed ", entry)
+                            if bridge == "running":
+                                self.assertTrue(entry.endswith("(LocalNetworkAccessPermissionDenied)"), entry)
+                        self.assertEqual(self.bridge.messages()[log_mark:], [])
+                    if state == "origin-refused":
+                        # The preflight was answered without the stranger's origin: no print was sent.
+                        self.assertIn("POST /print failed net::ERR_FAILED (PreflightMissingAllowOriginHeader)",
+                                      outcomes["network"])
+                        self.assertFalse([e for e in outcomes["network"] if e.startswith("POST /print 2")])
+                    if state == "timeout":
+                        # The print that timed out waited in the bridge's socket: it comes out once
+                        # the bridge wakes, as the page warns.
+                        self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
+                    else:
+                        self.assert_nothing_printed(log_mark)
+        finally:
+            if self.bridge.process.poll() is not None:
+                type(self).bridge = Bridge(env=self.cups.env)
+
+
+if __name__ == "__main__":
+    unittest.main()
