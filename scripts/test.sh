@@ -18,7 +18,7 @@ cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE
   -DBRIDGE_WINE_PREFIX="$wine_prefix"
 cmake --build build/windows -j2
 
-# The program as `make run` builds it, for the load test, which measures its memory.
+# The program as `make run` builds it, for the tests that measure its memory.
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRIDGE_BUILD_TESTS=OFF
 cmake --build build/release -j2 --target print-bridge
 
