@@ -298,10 +298,14 @@ awaitable<void> HttpServer::Impl::session(tcp::socket socket, std::string peer) 
   beast::flat_buffer buffer;
   for (;;) {
     if (buffer.size() == 0) {
-      // Wait for the next request without reading, and give back what a large request grew.
+      // Wait for the next request in a read, after giving back what a large request grew. (A read
+      // is queued on the socket's standing registration, where a bare wait would re-register it
+      // with the kernel every time.)
       if (buffer.capacity() > kIdleBufferCapacity) buffer.shrink_to_fit();
-      co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(use_awaitable, ec));
+      const size_t n = co_await socket.async_read_some(buffer.prepare(beast::read_size(buffer, kReadSize)),
+                                                       asio::redirect_error(use_awaitable, ec));
       if (ec) break;
+      buffer.commit(n);
     }
     if (!co_await serveOneRequest(socket, buffer, peer)) break;
   }

@@ -385,6 +385,8 @@ TEST(ServerFailures, AFailureOutsideAnyEndpointEndsOnlyItsConnection) {
   bystander.send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(bystander.readReply()->body, "fine");
   EXPECT_EQ(roundTrip(server.port(), "GET /b HTTP/1.1\r\nHost: x\r\n\r\n")->body, "fine");
+  // The entry is written once the failed connection's coroutine has ended, just after its close.
+  for (int i = 0; i < 100 && log.messages().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const auto messages = log.messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("http: panic serving 127.0.0.1:", 0), 0u) << messages[0];
