@@ -5,10 +5,11 @@
 #include <string>
 
 #include "host/http_message.h"
+#include "version.h"
 
 namespace bridge {
 
-inline constexpr const char* serviceVersion = "1.0.0";
+inline constexpr const char* serviceVersion = BRIDGE_VERSION;
 
 struct HealthResponse {
   std::string Status;
