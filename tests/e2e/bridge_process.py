@@ -41,14 +41,14 @@ def require_free_port(port=PORT):
 class Bridge:
     """A running bridge; its standard error is collected as bytes."""
 
-    def __init__(self, env=None, wait_for_port=True, preexec_fn=None):
+    def __init__(self, env=None, wait_for_port=True, preexec_fn=None, command=None):
         # A second bridge on purpose (wait_for_port=False) is the one case that wants the port taken.
         if wait_for_port:
             require_free_port()
         self.stderr = b""
         self._lock = threading.Lock()
         self.process = subprocess.Popen(
-            bridge_command(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            command or bridge_command(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
             env={**os.environ, **(env or {})}, preexec_fn=preexec_fn)
         self._reader = threading.Thread(target=self._read_stderr, daemon=True)
         self._reader.start()
