@@ -11,6 +11,7 @@ import hashlib
 import http.client
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -74,19 +75,16 @@ class WindowsInstallerTest(unittest.TestCase):
         require_free_port()
         # The queues exist before any process of the prefix loads winspool.
         cls.cups = PrivateCups()
+        cls.addClassCleanup(cls.cups.close)
         cls.work = tempfile.mkdtemp(prefix="bridge-msi-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         cls.version = msi_property(MSI, "ProductVersion")
         major, minor, patch = cls.version.split(".")
         cls.newer_version = f"{major}.{minor}.{int(patch) + 1}"
         cls.newer_msi = os.path.join(cls.work, f"print-bridge-{cls.newer_version}-x64.msi")
         subprocess.run([BUILD_MSI, cls.newer_version, EXE, cls.newer_msi], check=True, timeout=120)
         cls.wine = WinePrefix(env=cls.cups.env)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wine.close()
-        cls.cups.close()
-        subprocess.run(["rm", "-rf", cls.work], check=False)
+        cls.addClassCleanup(cls.wine.close)
 
     def msiexec(self, *args):
         log = os.path.join(self.work, "msiexec.log")
