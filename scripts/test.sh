@@ -13,7 +13,7 @@ scripts/install-deps.sh test
 wine_prefix=$root/build/wine-prefix
 
 # The Windows build: a static print-bridge.exe, cross-compiled with mingw-w64, and its MSI.
-cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DBRIDGE_BUILD_TESTS=ON \
   -DBRIDGE_WINE_PREFIX="$wine_prefix"
 cmake --build build/windows -j2
 

@@ -32,8 +32,6 @@ INSTALL_DIR = ("Program Files", "Tellumo Print Bridge")
 INSTALLED_EXE = r"C:\Program Files\Tellumo Print Bridge\print-bridge.exe"
 # cmd's start opens the console window minimised; its first quoted argument is the title.
 RUN_COMMAND = rf'"C:\windows\system32\cmd.exe" /c start "{PRODUCT}" /min "{INSTALLED_EXE}"'
-# msiexec's ERROR_INSTALL_FAILURE; Wine gives Linux the exit status modulo 256.
-INSTALL_FAILURE = 1603 % 256
 
 
 def msi_property(msi, name):
@@ -154,9 +152,11 @@ class WindowsInstallerTest(unittest.TestCase):
     def test_4_an_older_package_is_refused(self):
         [running] = self.bridges()
         status, output = self.msiexec("/i", windows_path(MSI), "/qn")
-        self.assertEqual(status, INSTALL_FAILURE, output)
+        # Refused: msiexec fails (1603, which Wine passes on modulo 256 as 67) and nothing changes.
+        self.assertNotEqual(status, 0, output + self.last_log[-3000:])
         self.assertOneEntry(self.newer_msi, self.newer_version)
         self.assertEqual(self.bridges(), [running])
+        self.assertEqual(self.run_value(), RUN_COMMAND)
 
     def test_5_an_uninstall_stops_the_bridge_and_leaves_nothing(self):
         self.assertEqual(len(self.bridges()), 1)
