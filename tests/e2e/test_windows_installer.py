@@ -86,9 +86,13 @@ class WindowsInstallerTest(unittest.TestCase):
 
     def msiexec(self, *args):
         log = os.path.join(self.work, "msiexec.log")
+        if os.path.exists(log):
+            os.remove(log)
         status, output = self.wine.run("msiexec", *args, "/l*v", windows_path(log))
-        with open(log, "rb") as f:
-            data = f.read()
+        data = b""
+        if os.path.exists(log):
+            with open(log, "rb") as f:
+                data = f.read()
         self.last_log = data.decode("utf-16" if data.startswith(b"\xff\xfe") else "utf-8", "replace")
         return status, output
 
