@@ -43,12 +43,15 @@ class QuickEditTest(unittest.TestCase):
         threading.Thread(target=drain, args=(controller,), daemon=True).start()
         with tempfile.TemporaryDirectory() as work:
             result = os.path.join(work, "modes.txt")
-            try:
-                probe = subprocess.run(["wine", PROBE, windows_path(result), windows_path(EXE)], env=wine.env,
-                                       stdin=terminal, stdout=terminal, stderr=subprocess.PIPE, timeout=120)
-            finally:
-                os.close(terminal)
-            self.assertEqual(probe.returncode, 0, probe.stderr.decode(errors="replace"))
+            # Errors go to a file: a Wine server that this command starts would hold a pipe open.
+            with open(os.path.join(work, "errors.txt"), "w+b") as errors:
+                try:
+                    probe = subprocess.run(["wine", PROBE, windows_path(result), windows_path(EXE)], env=wine.env,
+                                           stdin=terminal, stdout=terminal, stderr=errors, timeout=120)
+                finally:
+                    os.close(terminal)
+                errors.seek(0)
+                self.assertEqual(probe.returncode, 0, errors.read().decode(errors="replace"))
             with open(result) as f:
                 before, after = (int(word, 16) for word in f.read().split())
         self.assertTrue(before & ENABLE_QUICK_EDIT_MODE, hex(before))
