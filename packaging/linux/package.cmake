@@ -13,6 +13,9 @@ configure_file(${linux_packaging}/changelog.in ${CMAKE_BINARY_DIR}/packaging/cha
 execute_process(COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog
                 OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${doc_dir})
+execute_process(COMMAND gzip -9n -c ${linux_packaging}/print-bridge.1
+                OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/print-bridge.1.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/print-bridge.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tellumo-print-bridge)

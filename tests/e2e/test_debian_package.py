@@ -86,6 +86,7 @@ class DebianPackageTest(unittest.TestCase):
             f"./usr/lib/systemd/user/{UNIT}": ("-rw-r--r--", "root/root"),
             f"./usr/share/doc/{PACKAGE}/copyright": ("-rw-r--r--", "root/root"),
             f"./usr/share/doc/{PACKAGE}/changelog.gz": ("-rw-r--r--", "root/root"),
+            "./usr/share/man/man1/print-bridge.1.gz": ("-rw-r--r--", "root/root"),
         })
 
     def test_declares_its_runtime_dependencies(self):
