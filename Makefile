@@ -1,10 +1,11 @@
 # The two commands of the README:
 #   make run    builds the bridge and starts it on http://localhost:19000
 #   make test   installs what the tests need, builds everything and runs every test
-#   make windows cross-compiles the Windows release, print-bridge.exe
+#   make windows cross-compiles the Windows release, print-bridge.exe, and its installer (MSI)
+#   make package builds the Debian package (.deb) of the Linux program
 BUILD_DIR ?= build/release
 
-.PHONY: run test build windows
+.PHONY: run test build windows package
 
 run: build
 	./$(BUILD_DIR)/print-bridge/print-bridge
@@ -17,9 +18,16 @@ build:
 test:
 	scripts/test.sh
 
-# The Windows release: build/windows/print-bridge/print-bridge.exe, static and stripped.
+# The Windows release: build/windows/print-bridge/print-bridge.exe, static and stripped, and
+# beside it the installer print-bridge-<version>-x64.msi.
 windows:
 	scripts/install-deps.sh windows
 	cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DBRIDGE_BUILD_TESTS=OFF
-	cmake --build build/windows -j2 --target print-bridge
+	cmake --build build/windows -j2 --target print-bridge msi
+
+# The Debian package: $(BUILD_DIR)/tellumo-print-bridge_<version>_amd64.deb.
+package:
+	scripts/install-deps.sh package
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBRIDGE_BUILD_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j2 --target package

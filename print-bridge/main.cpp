@@ -4,6 +4,7 @@
 
 #include "endpoints/health.h"
 #include "host/console_log.h"
+#include "host/console_mode.h"
 #include "host/http_server.h"
 #include "service.h"
 #include "spooler/spooler.h"
@@ -14,6 +15,9 @@ constexpr const char* listenPort = "19000";
 
 int main() {
   using namespace bridge;
+
+  // Before the first console entry: a click into the window must not stall the log.
+  turnOffQuickEdit();
 
   // Nothing touches the spooler before a request needs it.
   BridgeService service(systemSpooler());

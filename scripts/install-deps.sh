@@ -3,15 +3,19 @@
 #   install-deps.sh build   what `make run` needs: compiler, CMake, Boost, libcups
 #   install-deps.sh test    all of the above plus the test tools: GoogleTest, a private
 #                           CUPS server, curl, Python, the Windows cross-compiler, Wine,
-#                           Chromium, Node.js, and openssl, ip and unshare for the tests that
-#                           serve https sites in a network namespace of their own
-#   install-deps.sh windows the build packages plus the mingw-w64 cross-compiler
+#                           Chromium, Node.js, msitools, lintian and the tools of the package
+#                           tests, and openssl, ip and unshare for the tests that run in a
+#                           network namespace of their own
+#   install-deps.sh windows the build packages plus the mingw-w64 cross-compiler and wixl
+#   install-deps.sh package the build packages plus what CPack needs for the .deb
 #   install-deps.sh bench   the build packages plus wrk, nginx and Google Benchmark
 #   install-deps.sh fuzz    the build packages plus clang with libFuzzer and the sanitizers
 # Only missing packages are installed; `apt-get update` runs once, when needed.
 set -euo pipefail
 
 build_packages=(g++ cmake make libboost-dev libcups2-dev)
+windows_packages=(g++-mingw-w64-x86-64-posix wixl msitools)
+package_packages=(dpkg-dev file)
 test_packages=(
   googletest libgtest-dev
   cups-daemon cups-client cups
@@ -20,7 +24,8 @@ test_packages=(
   wine wine64 libcups2
   chromium
   tzdata
-  openssl iproute2 util-linux
+  "${windows_packages[@]}" "${package_packages[@]}"
+  lintian systemd openssl iproute2 util-linux
 )
 bench_packages=(wrk nginx-light libbenchmark-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
@@ -31,7 +36,8 @@ case "${1:-build}" in
     wanted+=("${test_packages[@]}")
     command -v node >/dev/null && command -v npm >/dev/null || wanted+=(nodejs npm)
     ;;
-  windows) wanted+=(g++-mingw-w64-x86-64-posix) ;;
+  windows) wanted+=("${windows_packages[@]}") ;;
+  package) wanted+=("${package_packages[@]}") ;;
   bench) wanted+=("${bench_packages[@]}") ;;
   fuzz) wanted+=("${fuzz_packages[@]}") ;;
 esac

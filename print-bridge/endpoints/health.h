@@ -6,10 +6,11 @@
 
 #include "host/http_message.h"
 #include "host/local_time.h"
+#include "version.h"
 
 namespace bridge {
 
-inline constexpr const char* serviceVersion = "1.0.0";
+inline constexpr const char* serviceVersion = BRIDGE_VERSION;
 
 struct HealthResponse {
   std::string Status;

@@ -26,14 +26,29 @@ def port_is_open(port=PORT):
         return False
 
 
+class PortTaken(RuntimeError):
+    """Port 19000 answers before the test has started its bridge."""
+
+
+def require_free_port(port=PORT):
+    """Fails at once when something already listens on the port, a `make run` left open, say:
+    the test would otherwise talk to that program instead of its own."""
+    if port_is_open(port):
+        raise PortTaken(f"port {port} is already taken on 127.0.0.1 (a bridge left running, such as a "
+                        f"`make run`?); stop that program and run the tests again")
+
+
 class Bridge:
     """A running bridge; its standard error is collected as bytes."""
 
-    def __init__(self, env=None, wait_for_port=True, preexec_fn=None):
+    def __init__(self, env=None, wait_for_port=True, preexec_fn=None, command=None):
+        # A second bridge on purpose (wait_for_port=False) is the one case that wants the port taken.
+        if wait_for_port:
+            require_free_port()
         self.stderr = b""
         self._lock = threading.Lock()
         self.process = subprocess.Popen(
-            bridge_command(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            command or bridge_command(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
             env={**os.environ, **(env or {})}, preexec_fn=preexec_fn)
         self._reader = threading.Thread(target=self._read_stderr, daemon=True)
         self._reader.start()

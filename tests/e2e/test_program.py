@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from bridge_process import PLATFORM, Bridge
+from bridge_process import PLATFORM, Bridge, PortTaken
 
 PREFIX = re.compile(rb"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d $")
 
@@ -51,6 +51,16 @@ class ProgramTest(unittest.TestCase):
             self.assertEqual(len(messages), 5, second.log_text())
             self.assertTrue(messages[0].startswith("🖨️  Tellumo Print Bridge"))
             self.assertRegex(messages[4], r"^❌ Server failed to start: listen tcp 127\.0\.0\.1:19000: bind: .+")
+
+    def test_a_taken_port_stops_a_test_at_once_with_a_message_that_says_so(self):
+        # Whatever holds port 19000 (a `make run` left open, say) would answer in the test's place.
+        with socket.socket() as holder:
+            holder.bind(("127.0.0.1", 19000))
+            holder.listen()
+            start = time.monotonic()
+            with self.assertRaisesRegex(PortTaken, r"^port 19000 is already taken .*`make run`"):
+                Bridge()
+            self.assertLess(time.monotonic() - start, 1)
 
     def test_connections_reset_at_once_are_skipped_and_serving_goes_on(self):
         with Bridge() as bridge:

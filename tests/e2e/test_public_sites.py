@@ -4,7 +4,7 @@ Chromium opens https://app.tellumo.com, https://shop1.tellumo.com (and a strange
 https://evil.example), all served from 127.0.0.1:443 and counted as public sites, so that every
 request to http://localhost:19000 meets the browser's Local Network Access check as in a shop; a
 second chromium, with a till administrator's policy, is served from 127.0.0.2:443. The test runs
-in a network namespace of its own (in_private_network.sh): ports 443 and 19000 are its own.
+in a network namespace of its own (private_network.sh): ports 443 and 19000 are its own.
 Screenshots of the page in each state go to $SCREENSHOT_DIR/<platform>/.
 """
 import base64

@@ -329,16 +329,9 @@ TEST(ReadPrintRequest, ReadsLargeBodiesInLinearTime) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-#ifdef BRIDGE_SOURCE_DIR
-constexpr const char* kSourceDir = BRIDGE_SOURCE_DIR;
-#else
-constexpr const char* kSourceDir = "";
-#endif
-
+// The suite's files are kept in the repository, beside this test, with its licence.
 std::filesystem::path conformanceDirectory() {
-  if (const char* dir = std::getenv("JSON_PARSING_DIR"); dir && *dir) return dir;
-  if (*kSourceDir == '\0') return {};
-  return std::filesystem::path(kSourceDir) / ".." / "shared" / "testdata" / "json-parsing";
+  return std::filesystem::path(BRIDGE_SOURCE_DIR) / "tests" / "endpoints" / "testdata" / "json-parsing";
 }
 
 std::string fileContents(const std::filesystem::path& path) {
@@ -354,7 +347,7 @@ bool holdsNonSpace(std::string_view text) {
 // fault follows the first complete value, i_ files must merely not crash.
 TEST(ReadPrintRequest, JudgesTheJsonConformanceFiles) {
   const std::filesystem::path dir = conformanceDirectory();
-  if (dir.empty() || !std::filesystem::is_directory(dir)) GTEST_SKIP() << "no conformance files at " << dir;
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << "no conformance files at " << dir;
 
   size_t judged = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
