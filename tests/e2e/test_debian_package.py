@@ -6,10 +6,7 @@ ctest runs this file in a network namespace of its own (private_network.sh): por
 test's alone. The systemd checks see the package's files as if installed, through overlay
 mounts in a mount namespace of their own; the machine's /usr and /etc stay as they are.
 """
-import base64
 import glob
-import http.client
-import json
 import os
 import re
 import shutil
@@ -17,6 +14,7 @@ import subprocess
 import tempfile
 import unittest
 
+from bridge_client import call, print_job
 from bridge_process import Bridge, require_free_port
 from cups_server import PrivateCups
 
@@ -30,16 +28,6 @@ def find_package():
     if len(found) != 1:
         raise AssertionError(f"expected one {PACKAGE}_{VERSION} package, found {found}; run `make package`")
     return found[0]
-
-
-def call(method, path, body=None, headers=None):
-    connection = http.client.HTTPConnection("127.0.0.1", 19000, timeout=60)
-    try:
-        connection.request(method, path, body, headers or {})
-        reply = connection.getresponse()
-        return reply.status, json.loads(reply.read())
-    finally:
-        connection.close()
 
 
 class DebianPackageTest(unittest.TestCase):
@@ -128,9 +116,7 @@ class DebianPackageTest(unittest.TestCase):
             status, reply = call("GET", "/health")
             self.assertEqual((status, reply["status"], reply["version"]), (200, "ok", VERSION))
             receipt = b"\x1b@packaged\n" + bytes(range(256))
-            status, reply = call("POST", "/print",
-                                 json.dumps({"printer_name": "Kitchen", "data_base64": base64.b64encode(receipt).decode()}),
-                                 {"Content-Type": "application/json"})
+            status, reply = print_job("Kitchen", receipt)
             self.assertEqual(status, 200, reply)
             self.assertEqual(cups.listeners["Kitchen"].wait_for_jobs(1), [receipt])
 

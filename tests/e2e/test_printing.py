@@ -1,28 +1,11 @@
 """The real program printing through a private CUPS server to capture listeners."""
-import base64
-import http.client
-import json
 import os
 import threading
 import unittest
 
+from bridge_client import call, print_job
 from bridge_process import PLATFORM, Bridge
 from cups_server import PrivateCups
-
-
-def call(method, path, body=None, headers=None):
-    connection = http.client.HTTPConnection("127.0.0.1", 19000, timeout=120)
-    connection.request(method, path, body=body, headers=headers or {})
-    reply = connection.getresponse()
-    data = reply.read()
-    connection.close()
-    return reply.status, json.loads(data) if data else None
-
-
-def print_job(printer, receipt, wrap=False):
-    text = base64.encodebytes(receipt).decode().replace("\n", "\r\n") if wrap else base64.b64encode(receipt).decode()
-    return call("POST", "/print", json.dumps({"printer_name": printer, "data_base64": text}),
-                {"Content-Type": "application/json"})
 
 
 class PrintingTest(unittest.TestCase):

@@ -2,15 +2,13 @@
 with a refused origin, to a path without a route, to an unclean path, with a wrong method or as a
 preflight leaves the bridge's peak resident memory where it was, and the bridge prints as
 before."""
-import base64
-import http.client
-import json
 import select
 import socket
 import threading
 import time
 import unittest
 
+from bridge_client import call, print_job
 from bridge_process import Bridge
 from cups_server import PrivateCups
 
@@ -85,10 +83,7 @@ class UnreadBodiesTest(unittest.TestCase):
 
     def check(self, bridge, cups):
         pid = bridge.process.pid
-        warm = http.client.HTTPConnection("127.0.0.1", 19000)
-        warm.request("GET", "/printers")
-        self.assertEqual(warm.getresponse().status, 200)
-        warm.close()
+        self.assertEqual(call("GET", "/printers")[0], 200)
         before = peak_resident_kib(pid)
 
         for request_line, headers, status in REFUSED:
@@ -115,12 +110,8 @@ class UnreadBodiesTest(unittest.TestCase):
         self.assertLess(at_once - before, 4 * 1024, "refused bodies grew the bridge's memory")
 
         receipt = b"\x1b@Still printing\n\x1dV\x00"
-        body = json.dumps({"printer_name": "Kitchen", "data_base64": base64.b64encode(receipt).decode()})
-        connection = http.client.HTTPConnection("127.0.0.1", 19000, timeout=60)
-        connection.request("POST", "/print", body, {"Content-Type": "application/json", "Origin": ALLOWED})
-        reply = connection.getresponse()
-        self.assertEqual(reply.status, 200, reply.read())
-        connection.close()
+        status, reply = print_job("Kitchen", receipt, headers={"Origin": ALLOWED})
+        self.assertEqual(status, 200, reply)
         self.assertEqual(cups.listeners["Kitchen"].wait_for_jobs(1), [receipt])
 
 

@@ -6,16 +6,14 @@ The steps build on each other and run in the order of their numbers, in one fres
 ctest runs this file in a network namespace of its own (private_network.sh): the Wine server,
 which owns the listening sockets of the programs under it, and port 19000 are the test's alone.
 """
-import base64
 import hashlib
-import http.client
-import json
 import os
 import shutil
 import subprocess
 import tempfile
 import unittest
 
+from bridge_client import call, print_job
 from bridge_process import port_is_open, require_free_port
 from cups_server import PrivateCups
 from wine_prefix import WinePrefix, wait_until, windows_path
@@ -41,25 +39,6 @@ def msi_property(msi, name):
         if key == name:
             return value
     raise KeyError(name)
-
-
-def call(method, path, body=None, headers=None):
-    connection = http.client.HTTPConnection("127.0.0.1", 19000, timeout=60)
-    try:
-        connection.request(method, path, body, headers or {})
-        reply = connection.getresponse()
-        return reply.status, json.loads(reply.read())
-    finally:
-        connection.close()
-
-
-def health():
-    return call("GET", "/health")
-
-
-def print_receipt(printer, receipt):
-    body = json.dumps({"printer_name": printer, "data_base64": base64.b64encode(receipt).decode()})
-    return call("POST", "/print", body, {"Content-Type": "application/json"})
 
 
 def sha256(path):
@@ -121,7 +100,7 @@ class WindowsInstallerTest(unittest.TestCase):
     def assertOneBridgeAnswers(self, version):
         self.assertTrue(wait_until(lambda: port_is_open(), timeout=30), "no bridge listens on port 19000")
         self.assertEqual(len(self.bridges()), 1, self.bridges())
-        status, reply = health()
+        status, reply = call("GET", "/health")
         self.assertEqual((status, reply["status"], reply["version"]), (200, "ok", version))
 
     def test_1_a_silent_install_puts_the_program_in_place_and_starts_nothing(self):
@@ -139,7 +118,7 @@ class WindowsInstallerTest(unittest.TestCase):
         self.assertEqual(status, 0, output)
         self.assertOneBridgeAnswers(self.version)
         receipt = bytes(range(256)) + b"\x1b@Tellumo\n\x1dV\x00"
-        status, reply = print_receipt("Kitchen", receipt)
+        status, reply = print_job("Kitchen", receipt)
         self.assertEqual((status, reply.get("bytes_written")), (200, len(receipt)), reply)
         self.assertEqual(self.cups.listeners["Kitchen"].wait_for_jobs(1), [receipt])
 
