@@ -24,6 +24,7 @@ import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
 import { bytesToBase64, escpos } from "../../clients/js/index.js";
 import { serveRepository } from "./serve.mjs";
+import { watchBridgeTraffic } from "./bridge_traffic.mjs";
 
 const [certPath, keyPath, address = "127.0.0.1"] = process.argv.slice(2);
 const server = await serveRepository({
@@ -48,28 +49,7 @@ if (browserContextIds.length !== 1) throw new Error(`expected one browser contex
 const browserContextId = browserContextIds[0];
 
 let page = null;
-let network = [];
-
-// Every request of the page to the bridge, as the network layer saw it: "GET /health 200", or
-// "GET /health failed net::ERR_CONNECTION_REFUSED (LocalNetworkAccessPermissionDenied)".
-async function watchBridgeTraffic(target) {
-  const session = await context.newCDPSession(target);
-  const names = new Map();
-  await session.send("Network.enable");
-  session.on("Network.requestWillBeSent", ({ requestId, request }) => {
-    if (request.url.startsWith("http://localhost:19000/")) {
-      names.set(requestId, `${request.method} ${new URL(request.url).pathname}`);
-    }
-  });
-  session.on("Network.responseReceivedExtraInfo", ({ requestId, statusCode }) => {
-    if (names.has(requestId)) network.push(`${names.get(requestId)} ${statusCode}`);
-  });
-  session.on("Network.loadingFailed", ({ requestId, errorText, corsErrorStatus }) => {
-    if (!names.has(requestId)) return;
-    const cors = corsErrorStatus ? ` (${corsErrorStatus.corsError})` : "";
-    network.push(`${names.get(requestId)} failed ${errorText}${cors}`);
-  });
-}
+let traffic = null;
 
 // The page has finished a step when it is not busy and has left its first state.
 async function settled() {
@@ -104,18 +84,17 @@ const commands = {
 
   async open({ origin, query = "" }) {
     if (page) await page.close();
-    network = [];
     page = await context.newPage();
-    await watchBridgeTraffic(page);
+    traffic = await watchBridgeTraffic(context, page);
     await page.goto(`${origin}/examples/web/index.html${query}`);
     await settled();
-    return { shows: await shows(), network };
+    return { shows: await shows(), network: traffic.lines() };
   },
 
   async click({ selector }) {
     await page.click(selector);
     await settled();
-    return { shows: await shows(), network };
+    return { shows: await shows(), network: traffic.lines() };
   },
 
   // A printer the list does not hold is added first, as if it had been removed after the page
@@ -153,7 +132,7 @@ const commands = {
       }
       return outcomes;
     }, { calls, timeoutMs });
-    return { outcomes, network };
+    return { outcomes, network: traffic.lines() };
   },
 
   async screenshot({ path }) {

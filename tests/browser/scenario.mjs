@@ -7,33 +7,22 @@ import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { escpos, bytesToBase64 } from "../../clients/js/index.js";
 import { serveRepository } from "./serve.mjs";
+import { watchBridgeTraffic } from "./bridge_traffic.mjs";
 
-// The bridge's replies as the browser's network layer saw them, also those it then withheld
-// from the page: "POST /print 403".
 async function openFrom(context, origin) {
   const page = await context.newPage();
-  const statuses = [];
-  const methods = new Map();
-  const network = await context.newCDPSession(page);
-  await network.send("Network.enable");
-  network.on("Network.requestWillBeSent", ({ requestId, request }) => {
-    if (request.url.startsWith("http://localhost:19000/")) methods.set(requestId, `${request.method} ${new URL(request.url).pathname}`);
-  });
-  // Sent for every reply off the wire, also one that fails the CORS check.
-  network.on("Network.responseReceivedExtraInfo", ({ requestId, statusCode }) => {
-    if (methods.has(requestId)) statuses.push(`${methods.get(requestId)} ${statusCode}`);
-  });
+  const traffic = await watchBridgeTraffic(context, page);
   await page.goto(`${origin}/examples/web/index.html`);
-  return { page, statuses };
+  return { page, traffic };
 }
 
 // The network layer reports a refused reply to DevTools a moment after fetch has rejected: wait
 // for it (a few seconds at most) before reading the list.
-async function settled(statuses, expected) {
-  for (let waited = 0; waited < 5000 && !statuses.some(expected); waited += 50) {
+async function settled(traffic, expected) {
+  for (let waited = 0; waited < 5000 && !traffic.lines().some(expected); waited += 50) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  return statuses;
+  return traffic.lines();
 }
 
 const servers = [await serveRepository({ port: 5173 }), await serveRepository({ port: 5174 })];
@@ -58,7 +47,7 @@ try {
     message: await allowed.page.textContent("#message"),
     printers: await allowed.page.$$eval("#printer option", (options) => options.map((o) => o.value)),
     status: await allowed.page.textContent("#status"),
-    statuses: allowed.statuses,
+    statuses: allowed.traffic.lines(),
   };
 
   // Any other origin: every fetch fails in the browser, and a simple POST that needs no
@@ -86,7 +75,7 @@ try {
         simplePrint: await attempt("/print", { method: "POST", headers: { "Content-Type": "text/plain" }, body: job }),
       };
     }),
-    statuses: await settled(refused.statuses, (status) => status.startsWith("POST /print ")),
+    statuses: await settled(refused.traffic, (line) => /^POST \/print \d/.test(line)),
   };
 } finally {
   await context.close();

@@ -57,7 +57,7 @@ def wineserver_kill():
 
 def setUpModule():
     if not in_private_network():
-        raise RuntimeError("run this test through in_private_network.sh: it binds ports 443 and 19000")
+        raise RuntimeError("run this test through private_network.sh: it binds ports 443 and 19000")
     if PLATFORM == "windows":
         # A Wine server left from an earlier test lives outside this namespace and would own the
         # bridge's listening socket there: the first program below starts one in here.
