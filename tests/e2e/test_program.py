@@ -55,6 +55,8 @@ class ProgramTest(unittest.TestCase):
     def test_a_taken_port_stops_a_test_at_once_with_a_message_that_says_so(self):
         # Whatever holds port 19000 (a `make run` left open, say) would answer in the test's place.
         with socket.socket() as holder:
+            # As every server does: connections that earlier tests closed may still wait out TIME_WAIT.
+            holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             holder.bind(("127.0.0.1", 19000))
             holder.listen()
             start = time.monotonic()

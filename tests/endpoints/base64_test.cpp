@@ -1,4 +1,5 @@
 #include "endpoints/base64.h"
+#include "support/thread_cpu_time.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace bridge {
 namespace {
+
+using testing::threadCpuTime;
 
 // A plain padded encoder, independent of the decoder under test.
 std::string encode(std::string_view bytes) {
@@ -62,7 +65,7 @@ TEST(DecodeBase64, RoundTripsEveryByteValueAtEveryPositionInAGroup) {
   for (size_t shift = 0; shift < 3; ++shift) {
     for (size_t length : {all.size(), all.size() - 1, all.size() - 2}) {
       const std::string input = all.substr(shift, length - shift);
-      SCOPED_TRACE(testing::Message() << "shift " << shift << " length " << input.size());
+      SCOPED_TRACE(::testing::Message() << "shift " << shift << " length " << input.size());
       std::string bytes;
       EXPECT_EQ(decodeBase64(encode(input), bytes), std::nullopt);
       EXPECT_EQ(bytes, input);
@@ -116,7 +119,7 @@ TEST(DecodeBase64, ReportsTheOffsetOfEachKindOfFault) {
       {"Zm9vYm\r\n", 6},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.text));
+    SCOPED_TRACE(::testing::PrintToString(c.text));
     std::string bytes = "stale";
     EXPECT_EQ(decodeBase64(c.text, bytes), "illegal base64 data at input byte " + std::to_string(c.offset));
     EXPECT_EQ(bytes, "");
@@ -128,11 +131,11 @@ TEST(DecodeBase64, DecodesLargeInputsQuickly) {
   for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i * 131 + (i >> 9));
   const std::string text = encode(input);
   std::string bytes;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = threadCpuTime();
   ASSERT_EQ(decodeBase64(text, bytes), std::nullopt);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto elapsed = threadCpuTime() - start;
   EXPECT_EQ(bytes, input);
-  // 64 MB of text; linear decoding takes well under a second even unoptimised on a busy machine.
+  // 64 MB of text: linear decoding takes well under a second even with the sanitizers.
   EXPECT_LT(elapsed, std::chrono::seconds(3));
 }
 

@@ -1,4 +1,5 @@
 #include "endpoints/print_request.h"
+#include "support/thread_cpu_time.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 namespace bridge {
 namespace {
 
+using testing::threadCpuTime;
+
 std::string repeat(std::string_view text, size_t times) {
   std::string out;
   out.reserve(text.size() * times);
@@ -22,8 +25,8 @@ std::string repeat(std::string_view text, size_t times) {
 // The body as a trace shows it, cut short so that deep or large bodies stay readable.
 std::string shown(std::string_view body) {
   constexpr size_t limit = 80;
-  if (body.size() <= limit) return testing::PrintToString(std::string(body));
-  return testing::PrintToString(std::string(body.substr(0, limit))) + "... (" + std::to_string(body.size()) + " bytes)";
+  if (body.size() <= limit) return ::testing::PrintToString(std::string(body));
+  return ::testing::PrintToString(std::string(body.substr(0, limit))) + "... (" + std::to_string(body.size()) + " bytes)";
 }
 
 bool failedToRead(const PrintRequestReading& reading) {
@@ -316,7 +319,7 @@ TEST(ReadPrintRequest, ReadsLargeBodiesInLinearTime) {
       {std::string("[").append(repeat("1.5e3,", 4 << 20)).append("0]"), "", "",
        "json: cannot unmarshal array into print request of type object"},
   };
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = threadCpuTime();
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.body));
     const PrintRequestReading reading = readPrintRequest(c.body);
@@ -325,8 +328,9 @@ TEST(ReadPrintRequest, ReadsLargeBodiesInLinearTime) {
     EXPECT_EQ(reading.request.DataBase64, c.dataBase64);
     EXPECT_EQ(reading.failure ? reading.failure->text : "", c.failure);
   }
-  // About 100 MB in all; a linear reader needs well under a second even unoptimised.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // About 100 MB in all: a linear reader needs about a second with the sanitizers, one that
+  // rescans what it has read would need hours.
+  EXPECT_LT(threadCpuTime() - start, std::chrono::seconds(15));
 }
 
 // The suite's files are kept in the repository, beside this test, with its licence.
