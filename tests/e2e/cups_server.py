@@ -137,6 +137,12 @@ SystemGroup root
             self.process.terminate()
             self.process.wait(timeout=20)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        self.close()
+
     def close(self):
         self.stop()
         for listener in self.listeners.values():

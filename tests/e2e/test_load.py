@@ -47,12 +47,8 @@ class LoadTest(unittest.TestCase):
     def test_sustained_printing_beside_idle_connections_and_health_checks(self):
         soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
         resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 8192)), hard))
-        cups = PrivateCups(queues=QUEUES)
-        try:
-            with Bridge(env=cups.env) as bridge:
-                self.run_load(bridge, cups)
-        finally:
-            cups.close()
+        with PrivateCups(queues=QUEUES) as cups, Bridge(env=cups.env) as bridge:
+            self.run_load(bridge, cups)
 
     def run_load(self, bridge, cups):
         pid = bridge.process.pid

@@ -78,36 +78,28 @@ class PrintingTest(unittest.TestCase):
 class StoppedCupsTest(unittest.TestCase):
     @unittest.skipIf(PLATFORM == "windows", "Wine's winspool lists no printers while CUPS is down")
     def test_a_stopped_cups_server_fails_the_listing_and_the_job_then_recovers(self):
-        cups = PrivateCups(queues=("Kitchen",))
-        try:
-            with Bridge(env=cups.env) as bridge:
-                cups.stop()
-                status, reply = call("GET", "/printers")
-                self.assertEqual(status, 500)
-                self.assertEqual(reply["error"], "Failed to read printers")
-                self.assertTrue(reply["message"])
-                status, reply = print_job("Kitchen", b"x")
-                self.assertEqual((status, reply["error"]), (500, "Failed to open printer"))
-                bridge.wait_for_message(lambda m: m.startswith("❌ Failed to read printers: "))
+        with PrivateCups(queues=("Kitchen",)) as cups, Bridge(env=cups.env) as bridge:
+            cups.stop()
+            status, reply = call("GET", "/printers")
+            self.assertEqual(status, 500)
+            self.assertEqual(reply["error"], "Failed to read printers")
+            self.assertTrue(reply["message"])
+            status, reply = print_job("Kitchen", b"x")
+            self.assertEqual((status, reply["error"]), (500, "Failed to open printer"))
+            bridge.wait_for_message(lambda m: m.startswith("❌ Failed to read printers: "))
 
-                cups.start()
-                status, reply = print_job("Kitchen", b"back again\n")
-                self.assertEqual(status, 200, reply)
-                self.assertEqual(cups.listeners["Kitchen"].wait_for_jobs(1), [b"back again\n"])
-        finally:
-            cups.close()
+            cups.start()
+            status, reply = print_job("Kitchen", b"back again\n")
+            self.assertEqual(status, 200, reply)
+            self.assertEqual(cups.listeners["Kitchen"].wait_for_jobs(1), [b"back again\n"])
 
     @unittest.skipIf(PLATFORM == "linux", "the Linux build reports the CUPS failure itself")
     def test_a_stopped_cups_server_leaves_wines_spooler_without_printers(self):
-        cups = PrivateCups(queues=("Kitchen",))
-        try:
-            with Bridge(env=cups.env):
-                cups.stop()
-                self.assertEqual(call("GET", "/printers"), (200, {"printers": [], "count": 0}))
-                status, reply = print_job("Kitchen", b"x")
-                self.assertEqual((status, reply["error"]), (500, "Failed to open printer"))
-        finally:
-            cups.close()
+        with PrivateCups(queues=("Kitchen",)) as cups, Bridge(env=cups.env):
+            cups.stop()
+            self.assertEqual(call("GET", "/printers"), (200, {"printers": [], "count": 0}))
+            status, reply = print_job("Kitchen", b"x")
+            self.assertEqual((status, reply["error"]), (500, "Failed to open printer"))
 
 
 if __name__ == "__main__":

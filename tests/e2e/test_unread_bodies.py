@@ -74,12 +74,8 @@ def send_huge_request(request_line, headers, chunked, length=GIB):
 
 class UnreadBodiesTest(unittest.TestCase):
     def test_refused_gigabyte_bodies_leave_memory_where_it_was_and_printing_works(self):
-        cups = PrivateCups()
-        try:
-            with Bridge(env=cups.env) as bridge:
-                self.check(bridge, cups)
-        finally:
-            cups.close()
+        with PrivateCups() as cups, Bridge(env=cups.env) as bridge:
+            self.check(bridge, cups)
 
     def check(self, bridge, cups):
         pid = bridge.process.pid
