@@ -24,8 +24,8 @@ class ServiceTest : public ::testing::Test {
 
   testing::CapturedLog log;
   testing::ScriptedSpooler spooler;
-  BridgeService service{spooler};
-  testing::RunningServer server{service.handler()};
+  BridgeService service{spooler, bridgeSettings()};
+  testing::RunningServer server{service.handlers()};
 };
 
 TEST_F(ServiceTest, APreflightToAPathWithoutARouteIsAnsweredByTheFilter) {
