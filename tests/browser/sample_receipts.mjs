@@ -18,7 +18,9 @@ Marktstraße 7 · Zürich
 "Paid by card|13.60
 _Thank you!_ and \`inverted\` words
 {code:5901234123457; option:ean,hri}
-{code:T7-2026-12-15; option:code128,2,72,hri}`,
+{code:T7-2026-12-15; option:code128,2,72,hri}
+{code:https://app.tellumo.com/r/42; option:qrcode,5,m}`,
+    scanned: ["EAN-13:5901234123457", "CODE-128:T7-2026-12-15", "QR-Code:https://app.tellumo.com/r/42"],
   },
   {
     name: "columns-and-rules", encoding: "cp858", document: `{border:line; width:10,*,8}
@@ -51,6 +53,12 @@ export function receiptlineSvg({ document, encoding }) {
   return receiptline.transform(document, { cpl: 48, encoding, command: "svg" });
 }
 
+/** A receipt of the encoder that holds only the picture, at the paper's left edge. */
+export function encoderPicture(picture) {
+  return new ReceiptPrinterEncoder({ language: "esc-pos", columns: 48, imageMode: "raster" })
+    .initialize().image(picture.image, picture.image.width, picture.image.height, "threshold").encode();
+}
+
 // A black-and-white picture whose every pixel is known: a ring and diagonal stripes.
 export function testPicture(width = 96, height = 64) {
   const rows = Array.from({ length: height }, (_, y) => Array.from({ length: width }, (_, x) => {
@@ -73,7 +81,7 @@ export const encoderBarcodes = [
   ["RECEIPT 93", "code93", "CODE-93:RECEIPT 93"],
   ["Order #1234-b", "code128", "CODE-128:Order #1234-b"],
   ["12345678", "itf", "I2/5:12345678"],
-  ["A40156B", "codabar", "CODABAR:A40156B"],
+  ["A40156B", "codabar", "Codabar:A40156B"],
 ];
 
 /** Receipts of the encoder: { name, bytes, scanned: [zbar lines], picture? }. */
@@ -98,13 +106,13 @@ export function encoderReceipts() {
   const greek = encoder().initialize().codepage("cp737")
     .line("Καλημέρα! Λογαριασμός")
     .line("Καφές φίλτρου     3.00")
-    .codepage("cp866").line("Добрый день — Кофе 3.00")
+    .codepage("cp866").line("Добрый день - Кофе 3.00")
     .cut().encode();
   return [
     { name: "encoder-shop", bytes: shop, picture: picture.rows,
       scanned: ["EAN-13:5901234123457", "QR-Code:https://app.tellumo.com/r/2026-12-15/0042"] },
     { name: "encoder-barcodes", bytes: barcodes.cut().encode(), scanned: encoderBarcodes.map(([, , scan]) => scan) },
     { name: "encoder-greek-cyrillic", bytes: greek, scanned: [],
-      lines: ["Καλημέρα! Λογαριασμός", "Καφές φίλτρου 3.00", "Добрый день — Кофе 3.00"] },
+      lines: ["Καλημέρα! Λογαριασμός", "Καφές φίλτρου 3.00", "Добрый день - Кофе 3.00"] },
   ];
 }

@@ -72,7 +72,7 @@ export function renderReceipt(bytes, { width = 576, onWarning = () => {} } = {})
     0x20: () => { style.charSpacing = arg(2); return 3; },                      // ESC SP right spacing
     0x32: () => { style.lineSpacing = defaultLineSpacing; return 2; },          // ESC 2
     0x33: () => { style.lineSpacing = arg(2); return 3; },                      // ESC 3 n
-    0x4a: () => { paper.printLine({ ...style, lineSpacing: 0 }); paper.feed(arg(2)); return 3; },   // ESC J
+    0x4a: () => { paper.printLine(style, arg(2)); return 3; },                  // ESC J print, feed n dots
     0x64: () => { paper.printLine(style); paper.feed(style.lineSpacing * Math.max(0, arg(2) - 1)); return 3; }, // ESC d
     0x24: () => { paper.moveTo(word(2), style); return 4; },                     // ESC $ absolute position
     0x5c: () => { paper.moveTo(paper.x + ((word(2) << 16) >> 16), style); return 4; }, // ESC \ relative
@@ -286,5 +286,3 @@ function bitRows(bits, width, height) {
   return Array.from({ length: height }, (_, r) => Array.from({ length: width }, (_, c) =>
     !!(bits[r * bytesPerRow + (c >> 3)] & (0x80 >> (c & 7)))));
 }
-
-export { fonts };

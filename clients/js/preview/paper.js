@@ -36,15 +36,17 @@ export class Paper {
     if (x >= 0 && x <= style.areaWidth) this.x = x;
   }
 
-  printLine(style) {
+  // Prints the line and feeds the paper by the line spacing, or by at least the line's height;
+  // `feed` (ESC J) sets the feed exactly.
+  printLine(style, feed) {
     if (this.line.length === 0) {
-      this.y += style.lineSpacing;
+      this.y += feed ?? style.lineSpacing;
     } else {
       const used = Math.max(...this.line.map((item) => item.x + item.width));
       const shift = style.leftMargin + Math.floor(Math.max(0, style.areaWidth - used) * [0, 0.5, 1][this.lineAlign]);
       const height = Math.max(...this.line.map((item) => item.height));
       for (const item of this.line) this.drawn.push(item.draw(shift + item.x, this.y + height - item.height));
-      this.y += Math.max(style.lineSpacing, height);
+      this.y += feed ?? Math.max(style.lineSpacing, height);
     }
     this.line = [];
     this.x = 0;
