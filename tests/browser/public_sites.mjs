@@ -22,7 +22,8 @@
 import { readFile } from "node:fs/promises";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
-import { bytesToBase64, escpos } from "../../clients/js/index.js";
+import { bytesToBase64 } from "../../clients/js/index.js";
+import { testReceipt } from "../../examples/web/receipt.js";
 import { serveRepository } from "./serve.mjs";
 import { watchBridgeTraffic } from "./bridge_traffic.mjs";
 
@@ -70,6 +71,8 @@ async function shows() {
       printers: visible("printing") ? [...document.querySelectorAll("#printer option")].map((o) => o.value) : [],
       status: text("status"),
       access: await new PrintBridge().accessState(),
+      // The words of the receipt's preview beside the Print button, line by line as drawn.
+      preview: [...document.querySelectorAll("#preview svg text")].map((t) => t.textContent.trim()).filter(Boolean),
     };
   });
 }
@@ -144,7 +147,7 @@ const commands = {
 const input = createInterface({ input: process.stdin });
 try {
   // The bytes of the test receipt that the page prints.
-  console.log(JSON.stringify({ ok: true, testReceipt: bytesToBase64(escpos.testReceipt("Print Bridge test")) }));
+  console.log(JSON.stringify({ ok: true, testReceipt: bytesToBase64(testReceipt()) }));
   for await (const line of input) {
     const command = JSON.parse(line);
     if (command.op === "quit") break;

@@ -40,7 +40,7 @@ SAYS = {
     "needs-access": "this site needs your permission to reach the printer bridge",
     "blocked-by-browser": "click the lock icon next to the address and allow access to apps on this device",
     "origin-refused": "does not accept print jobs from this site",
-    "timeout": "did not answer in time. A receipt sent just now may still come out",
+    "timeout": "did not answer in time, so it is not known whether the receipt printed",
     "not-running": "The printer bridge is not running on this computer.",
 }
 
@@ -180,7 +180,9 @@ class PublicSitesTest(unittest.TestCase):
                 self.assert_shows(shows, "ready", "granted")
                 self.assertEqual(shows["printers"], ["Bar", "Kitchen"])
 
-                # The cashier's test receipt, from the page's button.
+                # The cashier's test receipt, from the page's button: the page prints it through
+                # BridgeReceiptPrinter and shows its preview beside the button.
+                self.assertEqual(shows["preview"][0], "Print Bridge test", shows)
                 self.chromium.send("select", printer=printer)
                 answer = self.chromium.send("click", selector="#print")
                 self.assertEqual(answer["shows"]["status"], f"Printed {len(self.receipt)} bytes on {printer}.")
@@ -190,11 +192,11 @@ class PublicSitesTest(unittest.TestCase):
                 self.assertIn("POST /print 200", answer["network"])
                 self.screenshot("ready-printed-" + origin.split("//")[1])
 
-                # A printer gone since the page listed them: the bridge's own failure, in the page.
+                # A printer gone since the page listed them: the printer object finds it gone.
                 self.chromium.send("select", printer="Gone")
                 status = self.chromium.send("click", selector="#print")["shows"]["status"]
                 self.assertTrue(status.startswith("Not printed. The printer bridge could not do it. "
-                                                  "Failed to open printer: "), status)
+                                                  "No such printer: "), status)
                 self.screenshot("bridge-failure-" + origin.split("//")[1])
 
                 # The client in the page: every byte value unchanged, and the bridge's own failure.
@@ -294,6 +296,8 @@ class PublicSitesTest(unittest.TestCase):
                             answer = self.chromium.send("click", selector="#connect")
                         self.assert_shows(answer["shows"], state, permission or "denied")
                         self.assertEqual(answer["shows"]["button"], "Try again")
+                        # The receipt's preview needs no bridge.
+                        self.assertIn("Thank you!", answer["shows"]["preview"])
                         self.screenshot(name)
                         outcomes = self.chromium.send("calls", calls=calls, timeoutMs=timeout)
                     finally:
