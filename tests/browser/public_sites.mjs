@@ -12,7 +12,7 @@
 // answer is one JSON line on standard output:
 //   {"op": "permission", "origin", "setting": "granted" | "denied" | "prompt"}
 //   {"op": "open", "origin", "query"?}        opens the example page; answers what it shows
-//   {"op": "click", "selector"}               clicks and waits until the page has done its step
+//   {"op": "click", "selector", "count"?}     clicks (twice: a double click) and waits until the page has done its step
 //   {"op": "select", "printer"}              chooses a printer in the page's list
 //   {"op": "calls", "calls": [...], "timeoutMs"?}  calls the client in the page, answers each outcome
 //   {"op": "screenshot", "path"}
@@ -94,8 +94,8 @@ const commands = {
     return { shows: await shows(), network: traffic.lines() };
   },
 
-  async click({ selector }) {
-    await page.click(selector);
+  async click({ selector, count = 1 }) {
+    await page.click(selector, { clickCount: count });
     await settled();
     return { shows: await shows(), network: traffic.lines() };
   },

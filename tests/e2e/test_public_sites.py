@@ -183,10 +183,13 @@ class PublicSitesTest(unittest.TestCase):
                 # The cashier's test receipt, from the page's button: the page prints it through
                 # BridgeReceiptPrinter and shows its preview beside the button.
                 self.assertEqual(shows["preview"][0], "Print Bridge test", shows)
+                # A double click prints once: the button is disabled while the print runs.
                 self.chromium.send("select", printer=printer)
-                answer = self.chromium.send("click", selector="#print")
+                answer = self.chromium.send("click", selector="#print", count=2)
                 self.assertEqual(answer["shows"]["status"], f"Printed {len(self.receipt)} bytes on {printer}.")
                 self.assertEqual(self.jobs(printer, 1), [self.receipt])
+                time.sleep(0.5)  # a second job, had the second click printed, would be here by now
+                self.assertEqual(self.cups.listeners[printer].take_jobs(), [])
                 # A JSON body makes the browser ask the bridge first: the preflight, then the print.
                 self.assertIn("OPTIONS /print 204", answer["network"])
                 self.assertIn("POST /print 200", answer["network"])
