@@ -8,8 +8,9 @@
 // module, images dot by dot; a cut and a drawer pulse are drawn marks, not text.
 import { barcode, qrModules } from "./symbols.js";
 import { characterOf, codePageName } from "./code-pages.js";
-import { Paper, defaultLineSpacing, dotsItem, fonts, textItem } from "./paper.js";
-import { cellsPath, escapeXml } from "./svg.js";
+import { Paper, defaultLineSpacing, dotsItem, textItem } from "./paper.js";
+import { barcodeBlock } from "./barcode-block.js";
+import { cellsPath } from "./svg.js";
 
 const ESC = 0x1b, GS = 0x1d, FS = 0x1c, DLE = 0x10;
 
@@ -213,33 +214,9 @@ export function renderReceipt(bytes, { width = 576, onWarning = () => {} } = {})
       warn(`GS k ${m}: not printed, as on a printer: ${failure.message}`);
       return length;
     }
-    const module = style.barcodeModule;
-    const barsWidth = symbol.modules.length * module;
-    const readable = { ...style, font: style.readableFont, widthScale: 1, heightScale: 1, bold: false,
-                       underline: 0, inverted: false, charSpacing: 0 };
-    const text = textItem(symbol.readable, readable);
-    const above = style.readablePosition === 1 || style.readablePosition === 3;
-    const below = style.readablePosition === 2 || style.readablePosition === 3;
-    const blockWidth = Math.max(barsWidth, above || below ? text.width : 0);
-    const height = style.barcodeHeight + (above ? text.height : 0) + (below ? text.height : 0);
-    paper.printBlock(blockWidth, height, (left, top) => {
-      const barsLeft = left + Math.floor((blockWidth - barsWidth) / 2);
-      const textLeft = left + Math.floor((blockWidth - text.width) / 2);
-      const barsTop = top + (above ? text.height : 0);
-      const row = [...symbol.modules].map((bit) => bit === "1");
-      let out = cellsPath([row], barsLeft, barsTop, module, style.barcodeHeight);
-      const drawn = { ...text, draw: undefined };
-      if (above) out += drawReadable(drawn, textLeft, top);
-      if (below) out += drawReadable(drawn, textLeft, barsTop + style.barcodeHeight);
-      return out;
-    }, style);
+    const block = barcodeBlock(symbol, style);
+    paper.printBlock(block.width, block.height, block.draw, style);
     return length;
-  }
-
-  function drawReadable(item, left, top) {
-    const size = Math.round(item.cell.height * 0.8);
-    return `<text x="${left}" y="${top + size}" font-size="${size}" ` +
-      `textLength="${item.width}" lengthAdjust="spacingAndGlyphs" xml:space="preserve">${escapeXml(item.text)}</text>`;
   }
 
   function character(byte) {
@@ -272,6 +249,7 @@ export function renderReceipt(bytes, { width = 576, onWarning = () => {} } = {})
         at += 1;
       }
     } catch (failure) {
+      if (!(failure instanceof RangeError)) throw failure;
       warn(`${failure.message}; the rest is not shown`);
       break;
     }
