@@ -188,7 +188,12 @@ export function renderReceipt(bytes, { width = 576, onWarning = () => {} } = {})
     else if (fn === 80) style.qr.data = body.subarray(3);
     else if (fn === 81) {
       if (!style.qr.data) return warn("GS ( k: prints a QR code, but no data was stored");
-      const modules = qrModules(style.qr.data, style.qr.level);
+      let modules;
+      try {
+        modules = qrModules(style.qr.data, style.qr.level);
+      } catch (failure) {
+        return warn(`GS ( k: the QR code is not printed, as on a printer: ${failure.message ?? failure}`);
+      }
       const size = modules.length * style.qr.module;
       paper.printBlock(size, size, (left, top) => cellsPath(modules, left, top, style.qr.module), style);
     }

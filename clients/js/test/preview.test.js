@@ -55,7 +55,7 @@ test("text lands on the printer's character cells, in its styles, alignment, spa
 
 test("commands the preview does not show are skipped by their length and reported with their offset", () => {
   const cases = [
-    // name, the command, the warning's beginning
+    // name, the command, the warning's beginning, its offset (1: the command's first byte)
     ["beeper", [FS, 0x28, 0x41, 2, 0, 0x30, 0x41], "GS ( A"],
     ["a GS ( function", [GS, 0x28, 0x45, 3, 0, 1, 0x41, 0x42], "GS ( E"],
     ["upside-down", [ESC, 0x7b, 1], "ESC {"],
@@ -63,8 +63,11 @@ test("commands the preview does not show are skipped by their length and reporte
     ["unknown", [ESC, 0x01], "ESC 0x01"],
     ["a code page it does not know", [ESC, 0x74, 255], "ESC t 255"],
     ["a barcode with bad data", [GS, 0x6b, 67, 3, ...ascii("abc")], "GS k 67"],
+    ["a QR code too long for any version", [GS, 0x28, 0x6b, 0xbb, 0x0b, 0x31, 0x50, 0x30, ...Array(3000).fill(0x41),
+                                            GS, 0x28, 0x6b, 3, 0, 0x31, 0x45, 0x33, GS, 0x28, 0x6b, 3, 0, 0x31, 0x51, 0x30],
+      "GS ( k", 1 + 3008 + 8],
   ];
-  for (const [name, command, warning] of cases) {
+  for (const [name, command, warning, offset = 1] of cases) {
     const warnings = [];
     const svg = renderReceipt([...ascii("A"), ...command, ...ascii("B\n")], { onWarning: (m, offset) => warnings.push([m, offset]) });
     assert.deepEqual(texts(svg).map((t) => t.text), ["AB"], name);
@@ -73,7 +76,7 @@ test("commands the preview does not show are skipped by their length and reporte
     } else {
       assert.equal(warnings.length, 1, `${name}: ${JSON.stringify(warnings)}`);
       assert.ok(warnings[0][0].startsWith(warning), `${name}: ${warnings[0][0]}`);
-      assert.equal(warnings[0][1], 1, name);
+      assert.equal(warnings[0][1], offset, name);
     }
   }
   const cut = [];
