@@ -14,7 +14,9 @@
 //   {"op": "open", "origin", "query"?}        opens the example page; answers what it shows
 //   {"op": "click", "selector", "count"?}     clicks (twice: a double click) and waits until the page has done its step
 //   {"op": "select", "printer"}              chooses a printer in the page's list
-//   {"op": "calls", "calls": [...], "timeoutMs"?}  calls the client in the page, answers each outcome
+//   {"op": "calls", "calls": [...], "timeoutMs"?}  calls the client in the page, answers each outcome;
+//                                             a call is {"name": a PrintBridge method} or
+//                                             {"name": "print" | "receiptPrinter", "printer", "base64"}
 //   {"op": "screenshot", "path"}
 //   {"op": "quit"}
 // Every answer has "ok"; a failed command answers {"ok": false, "error"}. The first line, before
@@ -114,15 +116,25 @@ const commands = {
   // Each call's outcome: {value} or the BridgeError's fields.
   async calls({ calls, timeoutMs }) {
     const outcomes = await page.evaluate(async ({ calls, timeoutMs }) => {
-      const { PrintBridge, BridgeError } = await import("/clients/js/index.js");
+      const { PrintBridge, BridgeError, BridgeReceiptPrinter } = await import("/clients/js/index.js");
       const bridge = new PrintBridge(timeoutMs ? { timeoutMs } : {});
       const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      // The printer object as an app drives it: connect, print an array of byte values, disconnect.
+      const throughPrinterObject = async ({ printer: name, base64 }) => {
+        const printer = new BridgeReceiptPrinter({ printer: name, ...(timeoutMs ? { timeoutMs } : {}) });
+        const events = [];
+        for (const type of ["connected", "disconnected"]) printer.addEventListener(type, (d) => events.push(`${type} ${d.name}`));
+        const device = await printer.connect();
+        const reply = await printer.print([...bytes(base64)]);
+        await printer.disconnect();
+        return { device, reply, events };
+      };
       const outcomes = [];
       for (const call of calls) {
         const started = performance.now();
         try {
-          const value = call.name === "print"
-            ? await bridge.print(call.printer, bytes(call.base64))
+          const value = call.name === "print" ? await bridge.print(call.printer, bytes(call.base64))
+            : call.name === "receiptPrinter" ? await throughPrinterObject(call)
             : await bridge[call.name]();
           outcomes.push({ value, ms: performance.now() - started });
         } catch (failure) {

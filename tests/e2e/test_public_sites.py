@@ -202,16 +202,20 @@ class PublicSitesTest(unittest.TestCase):
                                                   "No such printer: "), status)
                 self.screenshot("bridge-failure-" + origin.split("//")[1])
 
-                # The client in the page: every byte value unchanged, and the bridge's own failure.
-                health, printers, printed, refused = self.chromium.send("calls", calls=[
+                # The client in the page: every byte value unchanged, and the bridge's own failure;
+                # the printer object prints the receipt, given as an array of byte values.
+                health, printers, printed, refused, through_object = self.chromium.send("calls", calls=[
                     {"name": "health"}, {"name": "listPrinters"},
                     {"name": "print", "printer": other, "base64": base64.b64encode(every_byte).decode()},
                     {"name": "print", "printer": "No such printer", "base64": "SGVsbG8K"},
+                    {"name": "receiptPrinter", "printer": other, "base64": base64.b64encode(self.receipt).decode()},
                 ])["outcomes"]
                 self.assertEqual((health["value"]["status"], health["value"]["version"]), ("ok", "1.0.0"))
                 self.assertEqual(printers["value"], {"printers": ["Bar", "Kitchen"], "count": 2})
                 self.assertEqual(printed["value"]["bytes_written"], len(every_byte), printed)
-                self.assertEqual(self.jobs(other, 1), [every_byte])
+                self.assertEqual(self.jobs(other, 2), [every_byte, self.receipt])
+                self.assertEqual(through_object["value"]["device"]["name"], other, through_object)
+                self.assertEqual(through_object["value"]["events"], [f"connected {other}", f"disconnected {other}"])
                 self.assertEqual((refused["isBridgeError"], refused["code"], refused["status"], refused["error"]),
                                  (True, "bridge-failure", 500, "Failed to open printer"), refused)
                 self.assertTrue(refused["detail"], refused)
@@ -274,7 +278,8 @@ class PublicSitesTest(unittest.TestCase):
             ("blocked-and-not-running", SHOP3, None, "stopped", "blocked-by-browser"),
         ]
         calls = [{"name": "health"}, {"name": "listPrinters"},
-                 {"name": "print", "printer": "Kitchen", "base64": base64.b64encode(self.receipt).decode()}]
+                 {"name": "print", "printer": "Kitchen", "base64": base64.b64encode(self.receipt).decode()},
+                 {"name": "receiptPrinter", "printer": "Kitchen", "base64": base64.b64encode(self.receipt).decode()}]
         try:
             for name, origin, permission, bridge, state in cases:
                 with self.subTest(name):
@@ -288,7 +293,7 @@ class PublicSitesTest(unittest.TestCase):
                         # A till that printed a moment ago: the browser still holds the bridge's
                         # answer to the preflight (for 5 minutes) and sends the next print at once.
                         self.chromium.send("open", origin=origin)
-                        self.chromium.send("calls", calls=calls[2:])
+                        self.chromium.send("calls", calls=calls[2:3])
                         self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
                         os.kill(self.bridge.process.pid, signal.SIGSTOP)
                     log_mark = len(self.bridge.messages())
