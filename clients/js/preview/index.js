@@ -17,15 +17,17 @@ const ESC = 0x1b, GS = 0x1d, FS = 0x1c, DLE = 0x10;
 // Commands that change nothing on the paper, by their bytes after the prefix and their length
 // in all: they are skipped without a word.
 const silent = {
-  [ESC]: { 0x3d: 3, 0x63: 4, 0x74: 3, 0x52: 3, 0x55: 3, 0x75: 3, 0x76: 2, 0x3f: 3, 0x25: 3, 0x53: 2, 0x54: 3 },
-  [GS]: { 0x61: 3, 0x62: 3, 0x72: 3, 0x49: 3, 0x50: 4, 0x2f: 3, 0x45: 3, 0x54: 3, 0x5e: 5, 0x3a: 2 },
+  [ESC]: { 0x3d: 3, 0x63: 4, 0x52: 3, 0x55: 3, 0x75: 3, 0x76: 2, 0x3f: 3, 0x25: 3, 0x53: 2 },
+  [GS]: { 0x61: 3, 0x62: 3, 0x72: 3, 0x49: 3, 0x50: 4, 0x45: 3, 0x54: 3, 0x5e: 5, 0x3a: 2 },
   [FS]: { 0x2e: 2, 0x21: 3, 0x43: 3, 0x53: 4, 0x57: 3, 0x2d: 3 },
   [DLE]: { 0x04: 3, 0x05: 3, 0x14: 5 },
 };
 // Commands that the preview reads but does not show, with their length and what they do.
 const unshown = {
-  [ESC]: { 0x56: [3, "90° rotation"], 0x4c: [2, "page mode"], 0x65: [3, "reverse feed"],
-    0x72: [3, "second colour"] },
+  [ESC]: { 0x56: [3, "90° rotation"], 0x4c: [2, "page mode"], 0x57: [10, "the page mode's area"],
+    0x54: [3, "the page mode's direction"], 0x65: [3, "reverse feed"], 0x72: [3, "second colour"] },
+  [GS]: { 0x24: [4, "the page mode's position"], 0x5c: [4, "the page mode's position"],
+    0x2f: [3, "a downloaded bit image"] },
   [FS]: { 0x26: [2, "two-byte characters (Kanji mode)"], 0x70: [4, "a stored logo (NV bit image)"] },
 };
 const prefixName = { [ESC]: "ESC", [GS]: "GS", [FS]: "FS", [DLE]: "DLE" };
@@ -122,6 +124,12 @@ export function renderReceipt(bytes, { width = 576, onWarning = () => {} } = {})
       if (arg(2) === 0x6b) qrFunction(body);
       else if (arg(2) === 0x4c) graphicsFunction(body);
       else warn(`GS ( ${String.fromCharCode(arg(2))}: a function the preview does not show`);
+      return length;
+    },
+    0x2a: () => {                                                               // GS * x y: defines a bit image
+      const length = 4 + arg(2) * arg(3) * 8;
+      need(length);
+      warn("GS *: a downloaded bit image is not shown");
       return length;
     },
     0x38: () => {                                                               // GS 8 L p1..p4 ...

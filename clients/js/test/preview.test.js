@@ -60,6 +60,8 @@ test("commands the preview does not show are skipped by their length and reporte
     ["a GS ( function", [GS, 0x28, 0x45, 3, 0, 1, 0x41, 0x42], "GS ( E"],
     ["upside-down", [ESC, 0x7b, 1], "ESC {"],
     ["rotation", [ESC, 0x56, 1], "ESC V"],
+    ["page mode's area", [ESC, 0x57, 0, 0, 0, 0, 0x41, 0x42, 0x43, 0x44], "ESC W"],
+    ["a downloaded bit image", [GS, 0x2a, 1, 1, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41], "GS *"],
     ["unknown", [ESC, 0x01], "ESC 0x01"],
     ["a code page it does not know", [ESC, 0x74, 255], "ESC t 255"],
     ["a barcode with bad data", [GS, 0x6b, 67, 3, ...ascii("abc")], "GS k 67"],
