@@ -292,12 +292,19 @@ class PublicSitesTest(unittest.TestCase):
                     if bridge == "hung":
                         # A till that printed a moment ago: the browser still holds the bridge's
                         # answer to the preflight (for 5 minutes) and sends the next print at once.
-                        self.chromium.send("open", origin=origin)
-                        self.chromium.send("calls", calls=calls[2:3])
+                        self.chromium.send("open", origin=origin, query=query)
+                        self.chromium.send("select", printer="Kitchen")
+                        self.chromium.send("click", selector="#print")
                         self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
                         os.kill(self.bridge.process.pid, signal.SIGSTOP)
                     log_mark = len(self.bridge.messages())
                     try:
+                        if bridge == "hung":
+                            # The page's next print runs into the time limit: it cannot say
+                            # whether the receipt printed.
+                            status = self.chromium.send("click", selector="#print")["shows"]["status"]
+                            self.assertTrue(status.startswith("Perhaps printed. " + "The printer bridge " +
+                                                              SAYS["timeout"]), status)
                         answer = self.chromium.send("open", origin=origin, query=query)
                         if permission is None:
                             self.assert_shows(answer["shows"], "needs-access", "prompt")
@@ -329,9 +336,9 @@ class PublicSitesTest(unittest.TestCase):
                                       outcomes["network"])
                         self.assertFalse([e for e in outcomes["network"] if e.startswith("POST /print 2")])
                     if state == "timeout":
-                        # The print that timed out waited in the bridge's socket: it comes out once
-                        # the bridge wakes, as the page warns.
-                        self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
+                        # The prints that timed out (the page's and the client's) waited in the
+                        # bridge's socket: they come out once the bridge wakes, as the page warns.
+                        self.assertEqual(self.jobs("Kitchen", 2), [self.receipt] * 2)
                     else:
                         self.assert_nothing_printed(log_mark)
         finally:
