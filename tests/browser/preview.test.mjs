@@ -98,8 +98,23 @@ test("zbarimg reads the preview's barcodes and QR codes, from receiptline and fr
 
 test("a picture keeps every pixel, and text in Greek and Cyrillic code pages reads as written", async () => {
   const picture = testPicture();
-  await show(preview(encoderPicture(picture)).svg);
-  const dark = await page.evaluate(async ([width, height]) => {
+  // GS v 0 raster images, and ESC * column images in strips of 24 dots.
+  for (const imageMode of ["raster", "column"]) {
+    const { svg, warnings } = preview(encoderPicture(picture, imageMode));
+    assert.deepEqual(warnings, [], imageMode);
+    await show(svg);
+    assert.deepEqual(await darkDots(picture.image.width, picture.image.height), picture.rows, imageMode);
+  }
+
+  const foreign = encoderReceipts().find((r) => r.lines);
+  await show(preview(foreign.bytes).svg);
+  await page.screenshot({ path: join(pictures, `${foreign.name}.png`), fullPage: true });
+  assert.deepEqual(await linesOf(0), foreign.lines);
+});
+
+// The dots of the SVG's top left corner, dark or not, drawn by chromium at one pixel per dot.
+function darkDots(width, height) {
+  return page.evaluate(async ([width, height]) => {
     const svg = document.querySelector("svg");
     const image = new Image();
     image.src = "data:image/svg+xml;base64," + btoa(unescape(encodeURIComponent(svg.outerHTML)));
@@ -109,11 +124,5 @@ test("a picture keeps every pixel, and text in Greek and Cyrillic code pages rea
     context.drawImage(image, 0, 0);
     const { data } = context.getImageData(0, 0, width, height);
     return Array.from({ length: height }, (_, y) => Array.from({ length: width }, (_, x) => data[(y * width + x) * 4] < 128));
-  }, [picture.image.width, picture.image.height]);
-  assert.deepEqual(dark, picture.rows);
-
-  const foreign = encoderReceipts().find((r) => r.lines);
-  await show(preview(foreign.bytes).svg);
-  await page.screenshot({ path: join(pictures, `${foreign.name}.png`), fullPage: true });
-  assert.deepEqual(await linesOf(0), foreign.lines);
-});
+  }, [width, height]);
+}

@@ -53,9 +53,9 @@ export function receiptlineSvg({ document, encoding }) {
   return receiptline.transform(document, { cpl: 48, encoding, command: "svg" });
 }
 
-/** A receipt of the encoder that holds only the picture, at the paper's left edge. */
-export function encoderPicture(picture) {
-  return new ReceiptPrinterEncoder({ language: "esc-pos", columns: 48, imageMode: "raster" })
+/** A receipt of the encoder that holds only the picture, at the paper's left edge, in "raster" or "column" mode. */
+export function encoderPicture(picture, imageMode) {
+  return new ReceiptPrinterEncoder({ language: "esc-pos", columns: 48, imageMode })
     .initialize().image(picture.image, picture.image.width, picture.image.height, "threshold").encode();
 }
 
