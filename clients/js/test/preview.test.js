@@ -39,6 +39,8 @@ test("text lands on the printer's character cells, in its styles, alignment, spa
       [{ text: "a", x: 0 }, { text: "b", x: 100 }, { text: "c", x: 102 }]],
     ["code pages by ESC t", [ESC, 0x74, 17, 0x80, 0x81, 0xe0, ESC, 0x74, 16, 0x80, 0xe9, ESC, 0x74, 2, 0x9b, ESC, 0x74, 18, 0xa5, 0x0a],
       [{ text: "АБр€éøą" }]],
+    ["more of the encoder's and receiptline's code pages", [ESC, 0x74, 19, 0xd5, ESC, 0x74, 3, 0x8c, ESC, 0x74, 4, 0x84,
+      ESC, 0x74, 5, 0x9b, ESC, 0x74, 45, 0x8a, ESC, 0x74, 14, 0x80, ESC, 0x74, 0, 0x9b, 0x0a], [{ text: "€ÔÂøŠΑ¢" }]],
     ["initialise resets the style", [ESC, 0x45, 1, GS, 0x21, 0x11, ESC, 0x74, 17, ESC, 0x40, 0x80, 0x0a],
       [{ text: "Ç", bold: false, scale: "1x1" }]],
   ];
