@@ -202,6 +202,7 @@ export class PrintBridge {
       }
       const onChange = () => { if (status.state !== "prompt") answered(); };
       status.addEventListener("change", onChange);
+      onChange(); // answered already, between reading the state and watching it
       return () => status.removeEventListener("change", onChange);
     }
     answered();
