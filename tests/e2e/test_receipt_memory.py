@@ -10,7 +10,7 @@ import threading
 import unittest
 
 from bridge_client import call
-from bridge_process import PORT, Bridge
+from bridge_process import Bridge
 from cups_server import PrivateCups
 from test_unread_bodies import send_huge_request
 
@@ -19,22 +19,13 @@ BODY_LIMIT = 128 * MIB
 ALLOWED = {"Origin": "https://app.tellumo.com", "Content-Type": "application/json"}
 
 
-def listening_pid(port=PORT):
-    """The process that holds the listening socket: the bridge itself, also when Wine started it."""
-    inodes = set()
-    with open("/proc/net/tcp") as table:
-        for line in table.readlines()[1:]:
-            fields = line.split()
-            if fields[1].endswith(":%04X" % port) and fields[3] == "0A":  # LISTEN
-                inodes.add(fields[9])
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            for fd in os.listdir(f"/proc/{pid}/fd"):
-                if os.readlink(f"/proc/{pid}/fd/{fd}") in {f"socket:[{inode}]" for inode in inodes}:
-                    return int(pid)
-        except OSError:
-            continue
-    raise AssertionError(f"no process listens on port {port}")
+def bridge_pid(bridge):
+    """The bridge's own process. Wine runs the exe in the process it was started as; the check
+    keeps a measurement from silently reading a launcher or the Wine server instead."""
+    pid = bridge.process.pid
+    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+        assert b"print-bridge" in cmdline.read().split(b"\0")[0], "the started process is not the bridge itself"
+    return pid
 
 
 def status_kib(pid, field):
@@ -68,8 +59,8 @@ def print_body(printer, receipt):
 
 class ReceiptMemoryTest(unittest.TestCase):
     def test_memory_follows_the_receipt_and_stops_at_the_limit(self):
-        with PrivateCups() as cups, Bridge(env=cups.env):
-            self.check(listening_pid(), cups.listeners["Kitchen"])
+        with PrivateCups() as cups, Bridge(env=cups.env) as bridge:
+            self.check(bridge_pid(bridge), cups.listeners["Kitchen"])
 
     def check(self, pid, kitchen):
         self.assertEqual(call("POST", "/print", print_body("Kitchen", b"\x1b@warm-up\n"), ALLOWED)[0], 200)
