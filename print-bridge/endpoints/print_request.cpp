@@ -368,15 +368,20 @@ void resolveString(std::string_view text, Sink& sink) {
       }
       continue;
     }
-    const char escaped = text[pos + 1];
-    if (escaped != 'u') {
-      static constexpr std::string_view from = "bfnrt\\/\"";
-      static constexpr std::string_view to = "\b\f\n\r\t\\/\"";
+    static constexpr std::string_view from = "bfnrt\\/\"";
+    static constexpr std::string_view to = "\b\f\n\r\t\\/\"";
+    const size_t simple = pos + 1 < text.size() ? from.find(text[pos + 1]) : std::string_view::npos;
+    if (simple != std::string_view::npos) {
       pos += 2;
-      sink.append(to.substr(from.find(escaped), 1));
+      sink.append(to.substr(simple, 1));
       continue;
     }
-    const uint32_t unit = *hex4At(pos);
+    const std::optional<uint32_t> escapedUnit = hex4At(pos);
+    if (!escapedUnit) {  // no escape at all (the scanner lets none through): kept as it stands
+      sink.append(text.substr(pos++, 1));
+      continue;
+    }
+    const uint32_t unit = *escapedUnit;
     pos += 6;
     char32_t character = static_cast<char32_t>(unit);
     if (unit >= 0xD800 && unit <= 0xDFFF) {
