@@ -5,6 +5,7 @@
 #include <boost/asio.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace bridge::testing {
@@ -13,6 +14,28 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+// Bytes as a reader of a failure wants them: printable ASCII as it is, the rest escaped, the
+// first few hundred only.
+std::string shown(const std::string& bytes) {
+  constexpr size_t kShown = 300;
+  std::string text = std::to_string(bytes.size()) + " bytes \"";
+  for (const unsigned char c : bytes.substr(0, kShown)) {
+    if (c == '\r')
+      text += "\\r";
+    else if (c == '\n')
+      text += "\\n";
+    else if (c == '"' || c == '\\')
+      text += std::string("\\") + static_cast<char>(c);
+    else if (c >= 0x20 && c < 0x7f)
+      text += static_cast<char>(c);
+    else {
+      static const char digits[] = "0123456789abcdef";
+      text += {'\\', 'x', digits[c >> 4], digits[c & 15]};
+    }
+  }
+  return text + (bytes.size() > kShown ? "\"..." : "\"");
+}
 
 bool sameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -38,15 +61,41 @@ std::vector<std::string> ParsedReply::headerValues(const std::string& name) cons
 struct RawConnection::Impl {
   asio::io_context io;
   tcp::socket socket{io};
+  std::chrono::milliseconds deadline;
+  std::chrono::steady_clock::time_point giveUpAt;  // the current call's deadline
   std::string pending;  // received, not yet consumed
   bool eof = false;
 
+  explicit Impl(std::chrono::milliseconds deadline) : deadline(deadline) {}
+
+  // Every public call starts its own deadline.
+  void startCall() { giveUpAt = std::chrono::steady_clock::now() + deadline; }
+
+  // Runs the operation that `start` begins until it completes or the call's deadline passes.
+  // At the deadline the socket is closed, which ends a pending operation on every platform
+  // (cancel() is not reliable on older Windows), and NoAnswer says what the call waited for.
+  template <class Start>
+  std::pair<boost::system::error_code, size_t> await(Start start, const char* waitingFor) {
+    std::optional<std::pair<boost::system::error_code, size_t>> result;
+    start([&result](const boost::system::error_code& ec, size_t n) { result.emplace(ec, n); });
+    io.restart();
+    io.run_until(giveUpAt);  // returns early once the operation is done: no work is left
+    if (result) return *result;
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    io.restart();
+    io.run();  // the aborted operation's handler, which refers to `result`
+    eof = true;
+    throw NoAnswer("no answer from the server within " + std::to_string(deadline.count()) + " ms while " +
+                   waitingFor + "; received and not yet read: " + shown(pending));
+  }
+
   // Reads more bytes into pending; false at end of stream.
-  bool fill() {
+  bool fill(const char* waitingFor) {
     if (eof) return false;
     char chunk[65536];
-    boost::system::error_code ec;
-    const size_t n = socket.read_some(asio::buffer(chunk), ec);
+    const auto [ec, n] =
+        await([&](auto handler) { socket.async_read_some(asio::buffer(chunk), handler); }, waitingFor);
     if (ec) {
       eof = true;
       return false;
@@ -54,36 +103,49 @@ struct RawConnection::Impl {
     pending.append(chunk, n);
     return true;
   }
-  bool ensure(size_t bytes) {
+  bool ensure(size_t bytes, const char* waitingFor) {
     while (pending.size() < bytes)
-      if (!fill()) return false;
+      if (!fill(waitingFor)) return false;
     return true;
   }
   // Position just past the next occurrence of `delimiter`, reading as needed.
-  std::optional<size_t> find(const std::string& delimiter, size_t from = 0) {
+  std::optional<size_t> find(const std::string& delimiter, const char* waitingFor, size_t from = 0) {
     for (;;) {
       const size_t at = pending.find(delimiter, from);
       if (at != std::string::npos) return at + delimiter.size();
-      if (!fill()) return std::nullopt;
+      if (!fill(waitingFor)) return std::nullopt;
     }
   }
 };
 
-RawConnection::RawConnection(unsigned short port) : impl_(std::make_unique<Impl>()) {
-  impl_->socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+RawConnection::RawConnection(unsigned short port, std::chrono::milliseconds deadline)
+    : impl_(std::make_unique<Impl>(deadline)) {
+  impl_->startCall();
+  const tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
+  const auto [ec, unused] = impl_->await(
+      [&](auto handler) {
+        impl_->socket.async_connect(server, [handler](const boost::system::error_code& ec) { handler(ec, 0); });
+      },
+      "connecting");
+  if (ec) throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
 }
 
 RawConnection::~RawConnection() = default;
 
 void RawConnection::send(const std::string& bytes) {
-  boost::system::error_code ec;
-  asio::write(impl_->socket, asio::buffer(bytes), ec);
+  impl_->startCall();
+  // A server that closed the connection takes no more bytes: the write ends with an error that
+  // the reads which follow show. A server that neither reads nor closes fails the call.
+  impl_->await([&](auto handler) { asio::async_write(impl_->socket, asio::buffer(bytes), handler); },
+               "sending the request (the server stopped reading)");
 }
 
 std::optional<ParsedReply> RawConnection::readReply(bool toHeadRequest) {
   auto& in = *impl_;
+  in.startCall();
+  constexpr const char* kWaiting = "reading a reply";
   for (;;) {
-    const auto headEnd = in.find("\r\n\r\n");
+    const auto headEnd = in.find("\r\n\r\n", kWaiting);
     if (!headEnd) return std::nullopt;
     ParsedReply reply;
     const std::string head = in.pending.substr(0, *headEnd);
@@ -108,24 +170,24 @@ std::optional<ParsedReply> RawConnection::readReply(bool toHeadRequest) {
     if (noBody) return reply;
     if (auto length = reply.header("Content-Length")) {
       const size_t n = std::stoul(*length);
-      if (!in.ensure(n)) throw std::runtime_error("reply body cut short");
+      if (!in.ensure(n, kWaiting)) throw std::runtime_error("reply body cut short");
       reply.body = in.pending.substr(0, n);
       reply.raw += reply.body;
       in.pending.erase(0, n);
     } else if (auto coding = reply.header("Transfer-Encoding"); coding && *coding == "chunked") {
       reply.chunked = true;
       for (;;) {
-        const auto sizeEnd = in.find("\r\n");
+        const auto sizeEnd = in.find("\r\n", kWaiting);
         if (!sizeEnd) throw std::runtime_error("chunk cut short");
         const size_t size = std::stoul(in.pending.substr(0, *sizeEnd - 2), nullptr, 16);
-        if (!in.ensure(*sizeEnd + size + 2)) throw std::runtime_error("chunk cut short");
+        if (!in.ensure(*sizeEnd + size + 2, kWaiting)) throw std::runtime_error("chunk cut short");
         reply.raw += in.pending.substr(0, *sizeEnd + size + 2);
         reply.body += in.pending.substr(*sizeEnd, size);
         in.pending.erase(0, *sizeEnd + size + 2);
         if (size == 0) break;
       }
     } else {
-      while (in.fill()) {
+      while (in.fill(kWaiting)) {
       }
       reply.body = std::move(in.pending);
       reply.raw += reply.body;
@@ -136,16 +198,21 @@ std::optional<ParsedReply> RawConnection::readReply(bool toHeadRequest) {
 }
 
 std::string RawConnection::readBytes(size_t count) {
-  impl_->ensure(count);
+  impl_->startCall();
+  impl_->ensure(count, "reading bytes");
   std::string bytes = impl_->pending.substr(0, count);
   impl_->pending.erase(0, bytes.size());
   return bytes;
 }
 
-bool RawConnection::closedByServer() { return impl_->pending.empty() && !impl_->fill(); }
+bool RawConnection::closedByServer() {
+  impl_->startCall();
+  return impl_->pending.empty() && !impl_->fill("waiting for the server to close the connection");
+}
 
 std::string RawConnection::readUntilClosed() {
-  while (impl_->fill()) {
+  impl_->startCall();
+  while (impl_->fill("reading until the server closes the connection")) {
   }
   return std::exchange(impl_->pending, {});
 }
