@@ -66,25 +66,26 @@ struct RawConnection::Impl {
   std::string pending;  // received, not yet consumed
   bool eof = false;
 
-  explicit Impl(std::chrono::milliseconds deadline) : deadline(deadline) {}
+  explicit Impl(std::chrono::milliseconds limit) : deadline(limit) {}
 
   // Every public call starts its own deadline.
   void startCall() { giveUpAt = std::chrono::steady_clock::now() + deadline; }
 
-  // Runs the operation that `start` begins until it completes or the call's deadline passes.
-  // At the deadline the socket is closed, which ends a pending operation on every platform
-  // (cancel() is not reliable on older Windows), and NoAnswer says what the call waited for.
-  template <class Start>
-  std::pair<boost::system::error_code, size_t> await(Start start, const char* waitingFor) {
-    std::optional<std::pair<boost::system::error_code, size_t>> result;
-    start([&result](const boost::system::error_code& ec, size_t n) { result.emplace(ec, n); });
+  // The socket does not block: each read and write that would wait for the server instead waits
+  // here for the socket to become ready, until the call's deadline at most. At the deadline the
+  // socket is closed and NoAnswer says what the call waited for. (It waits for readiness rather
+  // than for an asynchronous read or write: under Wine, a pending asynchronous send that the
+  // server never took outlived the socket's close, and waiting for its end never ended.)
+  void waitUntilReady(tcp::socket::wait_type what, const char* waitingFor) {
+    bool ready = false;
+    socket.async_wait(what, [&ready](const boost::system::error_code&) { ready = true; });
     io.restart();
-    io.run_until(giveUpAt);  // returns early once the operation is done: no work is left
-    if (result) return *result;
+    io.run_until(giveUpAt);  // returns early once the wait is over: no work is left
+    if (ready) return;
     boost::system::error_code ignored;
     socket.close(ignored);
     io.restart();
-    io.run();  // the aborted operation's handler, which refers to `result`
+    io.run();  // the aborted wait's handler, which refers to `ready`
     eof = true;
     throw NoAnswer("no answer from the server within " + std::to_string(deadline.count()) + " ms while " +
                    waitingFor + "; received and not yet read: " + shown(pending));
@@ -94,14 +95,20 @@ struct RawConnection::Impl {
   bool fill(const char* waitingFor) {
     if (eof) return false;
     char chunk[65536];
-    const auto [ec, n] =
-        await([&](auto handler) { socket.async_read_some(asio::buffer(chunk), handler); }, waitingFor);
-    if (ec) {
-      eof = true;
-      return false;
+    for (;;) {
+      boost::system::error_code ec;
+      const size_t n = socket.read_some(asio::buffer(chunk), ec);
+      if (ec == asio::error::would_block) {
+        waitUntilReady(tcp::socket::wait_read, waitingFor);
+        continue;
+      }
+      if (ec) {
+        eof = true;
+        return false;
+      }
+      pending.append(chunk, n);
+      return true;
     }
-    pending.append(chunk, n);
-    return true;
   }
   bool ensure(size_t bytes, const char* waitingFor) {
     while (pending.size() < bytes)
@@ -120,24 +127,23 @@ struct RawConnection::Impl {
 
 RawConnection::RawConnection(unsigned short port, std::chrono::milliseconds deadline)
     : impl_(std::make_unique<Impl>(deadline)) {
-  impl_->startCall();
-  const tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
-  const auto [ec, unused] = impl_->await(
-      [&](auto handler) {
-        impl_->socket.async_connect(server, [handler](const boost::system::error_code& ec) { handler(ec, 0); });
-      },
-      "connecting");
-  if (ec) throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
+  // A local server that listens completes the connection at once, or refuses it.
+  impl_->socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  impl_->socket.non_blocking(true);
 }
 
 RawConnection::~RawConnection() = default;
 
 void RawConnection::send(const std::string& bytes) {
   impl_->startCall();
-  // A server that closed the connection takes no more bytes: the write ends with an error that
-  // the reads which follow show. A server that neither reads nor closes fails the call.
-  impl_->await([&](auto handler) { asio::async_write(impl_->socket, asio::buffer(bytes), handler); },
-               "sending the request (the server stopped reading)");
+  for (size_t sent = 0; sent < bytes.size();) {
+    boost::system::error_code ec;
+    sent += impl_->socket.write_some(asio::buffer(bytes.data() + sent, bytes.size() - sent), ec);
+    if (ec == asio::error::would_block)
+      impl_->waitUntilReady(tcp::socket::wait_write, "sending (the server stopped reading)");
+    else if (ec)
+      return;  // the server closed the connection: the reads that follow show what it said
+  }
 }
 
 std::optional<ParsedReply> RawConnection::readReply(bool toHeadRequest) {

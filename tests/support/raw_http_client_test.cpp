@@ -79,7 +79,7 @@ TEST(RawConnection, ASendToAServerThatStopsReadingFailsAtTheDeadline) {
   // Far more than the system buffers of both ends hold.
   const std::string request = "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n" + std::string(64 << 20, 'x');
   const std::string failure = failureOf([&] { connection.send(request); });
-  EXPECT_NE(failure.find("while sending the request"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("while sending (the server stopped reading)"), std::string::npos) << failure;
 }
 
 TEST(RawConnection, ReadsAReplyThatArrivesBeforeTheDeadline) {
