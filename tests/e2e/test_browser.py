@@ -40,7 +40,7 @@ class BrowserTest(unittest.TestCase):
 
             self.assertEqual(cups.listeners["Kitchen"].take_jobs(), [receipt])
             cups.assert_nothing_printed()  # nothing since, on either queue
-            job_lines = [m for m in bridge.messages() if m.startswith("🖨️  Print job received")]
+            job_lines = [m for m in bridge.messages_until_now() if m.startswith("🖨️  Print job received")]
             self.assertEqual(job_lines, ["🖨️  Print job received for: Kitchen"])
 
 

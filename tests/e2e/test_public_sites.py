@@ -184,8 +184,13 @@ class PublicSitesTest(unittest.TestCase):
 
     def assert_nothing_printed(self, log_mark):
         self.cups.assert_nothing_printed()
-        jobs = [m for m in self.bridge.messages()[log_mark:] if m.startswith("🖨️  Print job received")]
-        self.assertEqual(jobs, [])
+        self.assertEqual([m for m in self.messages_since(log_mark) if m.startswith("🖨️  Print job received")], [])
+
+    def messages_since(self, log_mark):
+        """The bridge's console entries since the mark, all that it wrote if it still runs."""
+        if self.bridge.process.poll() is None:
+            return self.bridge.messages_until_now(log_mark)
+        return self.bridge.messages()[log_mark:]
 
     def test_granted_sites_list_the_printers_and_print_the_bytes_they_sent(self):
         every_byte = bytes(range(256)) * 3 + os.urandom(2000)
@@ -246,7 +251,7 @@ class PublicSitesTest(unittest.TestCase):
         answer = self.chromium.send("click", selector="#connect")
         self.assert_shows(answer["shows"], "blocked-by-browser", "denied")
         self.assertEqual(answer["network"], ["GET /health failed net::ERR_FAILED (LocalNetworkAccessPermissionDenied)"])
-        self.assertEqual(self.bridge.messages()[log_mark:], [])
+        self.assertEqual(self.messages_since(log_mark), [])
 
         # Allowed (as through the lock icon), a second try connects.
         self.allow(SHOP2, "granted")
@@ -326,7 +331,7 @@ class PublicSitesTest(unittest.TestCase):
                             self.assertIn(" failed ", entry)
                             if bridge == "running":
                                 self.assertTrue(entry.endswith("(LocalNetworkAccessPermissionDenied)"), entry)
-                        self.assertEqual(self.bridge.messages()[log_mark:], [])
+                        self.assertEqual(self.messages_since(log_mark), [])
                     if state == "origin-refused":
                         # The preflight was answered without the stranger's origin: no print was sent.
                         self.assertIn("POST /print failed net::ERR_FAILED (PreflightMissingAllowOriginHeader)",
