@@ -31,5 +31,6 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIDGE_SANITIZE=ON 
   -DBRIDGE_RELEASE_EXE="$root/build/release/print-bridge/print-bridge" -DBRIDGE_PACKAGE_DIR="$root/build/release"
 cmake --build build/test -j2
 
-ctest --test-dir build/windows --output-on-failure
-ctest --test-dir build/test --output-on-failure -j2
+# Every test has a time limit of its own; --timeout is the limit of a test added without one.
+ctest --test-dir build/windows --output-on-failure --timeout 900
+ctest --test-dir build/test --output-on-failure -j2 --timeout 900

@@ -1,4 +1,6 @@
 """Starts the real print-bridge program on port 19000 and reads its console log."""
+import http.client
+import json
 import os
 import shlex
 import socket
@@ -24,6 +26,24 @@ def port_is_open(port=PORT):
             return True
     except OSError:
         return False
+
+
+# The printer name of the requests that mark the console (Bridge.messages_until_now).
+CONSOLE_MARK = "console-mark-"
+
+
+def without_console_marks(messages):
+    """The entries less those of earlier console marks: each mark's job entry and its Base64 failure."""
+    kept, after_mark = [], False
+    for message in messages:
+        if message.startswith("🖨️  Print job received for: " + CONSOLE_MARK):
+            after_mark = True
+        elif after_mark and message.startswith("❌ Failed to decode Base64 data: "):
+            after_mark = False
+        else:
+            after_mark = False
+            kept.append(message)
+    return kept
 
 
 class PortTaken(RuntimeError):
@@ -72,6 +92,30 @@ class Bridge:
     def messages(self):
         """Console entries without their 20-byte date-and-time prefix."""
         return [line[20:] for line in self.log_text().splitlines()]
+
+    def messages_until_now(self, mark=0):
+        """The console entries after the first `mark`, every one the bridge has written so far,
+        without waiting for one that might come: a request made now logs an entry of its own after
+        all of them, and once that entry is read, so are they. The request names a printer of its
+        own and fails on its Base64, before any spooler is asked; its entries are left out."""
+        printer = CONSOLE_MARK + os.urandom(8).hex()
+        connection = http.client.HTTPConnection("127.0.0.1", PORT, timeout=30)
+        try:
+            connection.request("POST", "/print", json.dumps({"printer_name": printer, "data_base64": "!"}),
+                               {"Content-Type": "application/json"})
+            status = connection.getresponse().status
+        finally:
+            connection.close()
+        if status != 400:
+            raise AssertionError(f"the request that marks the console was answered {status}, not 400")
+        entry = "🖨️  Print job received for: " + printer
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            messages = self.messages()[mark:]
+            if entry in messages:
+                return without_console_marks(messages[:messages.index(entry)])
+            time.sleep(0.02)
+        raise AssertionError(f"no console entry {entry!r} in:\n" + self.log_text())
 
     def wait_for_message(self, predicate, timeout=10):
         deadline = time.time() + timeout

@@ -12,6 +12,9 @@ import threading
 import time
 
 CUPSD = "/usr/sbin/cupsd"
+# How long a backend's connection may stay silent before the listener gives up on it: far longer
+# than CUPS takes between two pieces of a job, far shorter than a test's time limit.
+RECEIVE_TIMEOUT = 120
 
 
 class CaptureListener:
@@ -19,6 +22,7 @@ class CaptureListener:
 
     def __init__(self):
         self.jobs = []
+        self.broken = []  # what arrived on connections that fell silent before they ended
         self._lock = threading.Lock()
         self._server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self._server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -38,13 +42,26 @@ class CaptureListener:
     def _receive(self, connection):
         chunks = []
         with connection:
-            while True:
-                chunk = connection.recv(1 << 16)
-                if not chunk:
-                    break
-                chunks.append(chunk)
+            connection.settimeout(RECEIVE_TIMEOUT)
+            try:
+                while True:
+                    chunk = connection.recv(1 << 16)
+                    if not chunk:
+                        break
+                    chunks.append(chunk)
+            except socket.timeout:
+                with self._lock:
+                    self.broken.append(b"".join(chunks))
+                return
         with self._lock:
             self.jobs.append(b"".join(chunks))
+
+    def _failure(self, expected):
+        with self._lock:
+            text = f"expected {expected}, captured {len(self.jobs)} job(s): {[job[:40] for job in self.jobs]}"
+            if self.broken:
+                text += f"; {len(self.broken)} connection(s) fell silent for {RECEIVE_TIMEOUT} s before they ended"
+        return AssertionError(text)
 
     def wait_for_jobs(self, count, timeout=30):
         deadline = time.time() + timeout
@@ -53,7 +70,24 @@ class CaptureListener:
                 if len(self.jobs) >= count:
                     return list(self.jobs)
             time.sleep(0.02)
-        raise AssertionError(f"expected {count} job(s), captured {len(self.jobs)}")
+        raise self._failure(f"{count} job(s)")
+
+    def take_job_alone(self, job, timeout=30):
+        """Waits for `job` and fails unless it arrives as the only job captured; takes it off.
+
+        A queue prints its jobs one at a time in the order they were made, so a job made before
+        this one would have arrived first."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            with self._lock:
+                if job in self.jobs:
+                    jobs, self.jobs = self.jobs, []
+                    if jobs != [job]:
+                        raise AssertionError(f"expected {job[:40]} alone, captured {len(jobs)} job(s): "
+                                             f"{[other[:40] for other in jobs]}")
+                    return
+            time.sleep(0.02)
+        raise self._failure(f"the job {job[:40]}")
 
     def take_jobs(self):
         with self._lock:
@@ -113,8 +147,19 @@ PageLog {r}/log/page_log
 SystemGroup root
 """)
 
-    def admin(self, *command):
-        subprocess.run(command, check=True, env={**os.environ, **self.env}, capture_output=True, timeout=30)
+    def admin(self, *command, input=None):
+        subprocess.run(command, check=True, env={**os.environ, **self.env}, input=input, capture_output=True,
+                       timeout=30)
+
+    def assert_nothing_printed(self):
+        """Proves that no job reached any queue before now, without waiting for one that might
+        come: a job of our own sent to each queue now arrives at its listener alone."""
+        markers = {}
+        for name in self.listeners:
+            markers[name] = f"nothing was printed on {name} before this job {os.urandom(8).hex()}\n".encode()
+            self.admin("lp", "-d", name, "-o", "raw", "-s", input=markers[name])
+        for name, listener in self.listeners.items():
+            listener.take_job_alone(markers[name])
 
     def start(self):
         self.process = subprocess.Popen(
@@ -124,7 +169,8 @@ SystemGroup root
         deadline = time.time() + 20
         while time.time() < deadline:
             # lpstat -r exits 0 also when no server runs, so its words decide.
-            result = subprocess.run(["lpstat", "-r"], env={**os.environ, **self.env}, capture_output=True, text=True)
+            result = subprocess.run(["lpstat", "-r"], env={**os.environ, **self.env}, capture_output=True, text=True,
+                                    timeout=30)
             if "scheduler is running" in result.stdout and "not" not in result.stdout:
                 return
             if self.process.poll() is not None:

@@ -3,7 +3,6 @@ import base64
 import json
 import os
 import subprocess
-import time
 import unittest
 
 from bridge_process import Bridge
@@ -39,10 +38,9 @@ class BrowserTest(unittest.TestCase):
                 self.assertTrue(outcome.startswith("TypeError"), f"{name}: {outcome}")
             self.assertIn("POST /print 403", refused["statuses"])
 
-            time.sleep(1)  # a job, had one been made, would have reached the listener by now
             self.assertEqual(cups.listeners["Kitchen"].take_jobs(), [receipt])
-            self.assertEqual(cups.listeners["Bar"].take_jobs(), [])
-            job_lines = [m for m in bridge.messages() if m.startswith("🖨️  Print job received")]
+            cups.assert_nothing_printed()  # nothing since, on either queue
+            job_lines = [m for m in bridge.messages_until_now() if m.startswith("🖨️  Print job received")]
             self.assertEqual(job_lines, ["🖨️  Print job received for: Kitchen"])
 
 

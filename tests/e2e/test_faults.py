@@ -64,8 +64,7 @@ class FaultTest(unittest.TestCase):
         connection.close()
         receipt = os.urandom(64)
         self.assertEqual(post_print("Kitchen", receipt)[0], 200)
-        self.assertIn(receipt, self.listener.wait_for_jobs(1))
-        self.listener.take_jobs()
+        self.listener.take_job_alone(receipt)
 
     def test_client_leaves_in_the_middle_of_the_head(self):
         with raw_connection() as connection:
@@ -75,8 +74,7 @@ class FaultTest(unittest.TestCase):
         body = print_body("Kitchen", b"never printed")
         with raw_connection() as connection:
             connection.sendall(b"POST /print HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % len(body) + body[:20])
-        time.sleep(0.5)
-        self.assertEqual(self.listener.take_jobs(), [])
+        self.cups.assert_nothing_printed()
 
     def test_client_leaves_before_reading_the_reply(self):
         receipt = b"printed all the same\n"

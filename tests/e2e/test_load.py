@@ -38,7 +38,9 @@ def open_idle_connections(count):
     for connection in connections:  # each has had one reply and now waits, kept alive
         reply = b""
         while not reply.endswith(b"}\n"):
-            reply += connection.recv(4096)
+            chunk = connection.recv(4096)
+            assert chunk, f"the connection ended after {reply[:100]!r}"
+            reply += chunk
         assert reply.startswith(b"HTTP/1.1 200 OK"), reply[:40]
     return connections
 
@@ -52,7 +54,7 @@ class LoadTest(unittest.TestCase):
 
     def run_load(self, bridge, cups):
         pid = bridge.process.pid
-        warm = http.client.HTTPConnection("127.0.0.1", 19000)
+        warm = http.client.HTTPConnection("127.0.0.1", 19000, timeout=30)
         warm.request("GET", "/printers")
         self.assertEqual(warm.getresponse().read(), b'{"printers":["Bar","Kitchen"],"count":2}\n')
         warm.close()

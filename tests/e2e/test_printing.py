@@ -72,7 +72,7 @@ class PrintingTest(unittest.TestCase):
         else:
             self.assertTrue(reply["message"])  # the system's words for ERROR_INVALID_PRINTER_NAME
         self.bridge.wait_for_message(lambda m: m == "❌ Failed to open printer 'NoSuchPrinter': " + reply["message"])
-        self.assertEqual(self.cups.listeners["Kitchen"].take_jobs(), [])
+        self.cups.assert_nothing_printed()
 
 
 class StoppedCupsTest(unittest.TestCase):

@@ -67,7 +67,7 @@ class ProgramTest(unittest.TestCase):
     def test_connections_reset_at_once_are_skipped_and_serving_goes_on(self):
         with Bridge() as bridge:
             for _ in range(300):
-                client = socket.create_connection(("127.0.0.1", 19000))
+                client = socket.create_connection(("127.0.0.1", 19000), timeout=30)
                 client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                 client.close()  # a reset, not an orderly close
             result = subprocess.run(["curl", "-s", "http://localhost:19000/health"], capture_output=True, timeout=30)

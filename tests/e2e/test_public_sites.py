@@ -10,12 +10,13 @@ Screenshots of the page in each state go to $SCREENSHOT_DIR/<platform>/.
 import base64
 import json
 import os
+import queue
 import shutil
 import signal
 import socket
 import subprocess
 import tempfile
-import time
+import threading
 import unittest
 
 from bridge_process import PLATFORM, Bridge
@@ -33,6 +34,9 @@ SHOP2 = "https://shop2.tellumo.com"
 SHOP3 = "https://shop3.tellumo.com"
 SHOP4 = "https://shop4.tellumo.com"
 STRANGER = "https://evil.example"
+# The longest public_sites.mjs may take over one command (starting chromium, say) before the test
+# fails instead of waiting on.
+ANSWER_TIMEOUT = 120
 
 # The page's words in each state, as a cashier reads them.
 SAYS = {
@@ -98,10 +102,22 @@ class Chromium:
                        *command]
         self.process = subprocess.Popen(command, cwd=BROWSER_DIR, text=True, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE)
-        self.ready = self._answer()
+        # Its lines are read on a thread of their own, so that waiting for one has a deadline.
+        self._lines = queue.Queue()
+        self._reader = threading.Thread(target=self._read_lines, daemon=True)
+        self._reader.start()
+        self.ready = self._answer("starting")
 
-    def _answer(self):
-        line = self.process.stdout.readline()
+    def _read_lines(self):
+        for line in self.process.stdout:
+            self._lines.put(line)
+        self._lines.put("")  # the script ended
+
+    def _answer(self, waiting_for):
+        try:
+            line = self._lines.get(timeout=ANSWER_TIMEOUT)
+        except queue.Empty:
+            raise RuntimeError(f"public_sites.mjs did not answer within {ANSWER_TIMEOUT} s: {waiting_for}") from None
         if not line:
             raise RuntimeError(f"public_sites.mjs ended with status {self.process.wait(10)}")
         answer = json.loads(line)
@@ -110,9 +126,10 @@ class Chromium:
         return answer
 
     def send(self, op, **command):
-        self.process.stdin.write(json.dumps({"op": op, **command}) + "\n")
+        line = json.dumps({"op": op, **command})
+        self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
-        return self._answer()
+        return self._answer(line[:200])
 
     def close(self):
         if self.process.poll() is None:
@@ -123,6 +140,7 @@ class Chromium:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        self._reader.join(timeout=10)
         self.process.stdout.close()
 
 
@@ -165,11 +183,14 @@ class PublicSitesTest(unittest.TestCase):
         return self.cups.listeners[printer].take_jobs()
 
     def assert_nothing_printed(self, log_mark):
-        time.sleep(1)  # a job, had one been made, would have reached its listener by now
-        for name, listener in self.cups.listeners.items():
-            self.assertEqual(listener.take_jobs(), [], name)
-        jobs = [m for m in self.bridge.messages()[log_mark:] if m.startswith("🖨️  Print job received")]
-        self.assertEqual(jobs, [])
+        self.cups.assert_nothing_printed()
+        self.assertEqual([m for m in self.messages_since(log_mark) if m.startswith("🖨️  Print job received")], [])
+
+    def messages_since(self, log_mark):
+        """The bridge's console entries since the mark, all that it wrote if it still runs."""
+        if self.bridge.process.poll() is None:
+            return self.bridge.messages_until_now(log_mark)
+        return self.bridge.messages()[log_mark:]
 
     def test_granted_sites_list_the_printers_and_print_the_bytes_they_sent(self):
         every_byte = bytes(range(256)) * 3 + os.urandom(2000)
@@ -239,7 +260,7 @@ class PublicSitesTest(unittest.TestCase):
         answer = self.chromium.send("click", selector="#connect")
         self.assert_shows(answer["shows"], "blocked-by-browser", "denied")
         self.assertEqual(answer["network"], ["GET /health failed net::ERR_FAILED (LocalNetworkAccessPermissionDenied)"])
-        self.assertEqual(self.bridge.messages()[log_mark:], [])
+        self.assertEqual(self.messages_since(log_mark), [])
 
         # Allowed (as through the lock icon), a second try connects.
         self.allow(SHOP2, "granted")
@@ -329,7 +350,7 @@ class PublicSitesTest(unittest.TestCase):
                             self.assertIn(" failed ", entry)
                             if bridge == "running":
                                 self.assertTrue(entry.endswith("(LocalNetworkAccessPermissionDenied)"), entry)
-                        self.assertEqual(self.bridge.messages()[log_mark:], [])
+                        self.assertEqual(self.messages_since(log_mark), [])
                     if state == "origin-refused":
                         # The preflight was answered without the stranger's origin: no print was sent.
                         self.assertIn("POST /print failed net::ERR_FAILED (PreflightMissingAllowOriginHeader)",

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -42,12 +41,15 @@ class SilentServer {
   unsigned short port_;
 };
 
-// libcups reads the server's address once per thread, when the thread first uses it: each
-// call runs on a thread of its own, after the address is set.
+// libcups keeps the server's address per thread: each call runs on a thread of its own that
+// names the server first. The address is never put in the environment, which other threads
+// (an earlier case's among them) may be reading at that moment.
 template <class Call>
 auto onFreshThread(const std::string& server, Call call) {
-  setenv("CUPS_SERVER", server.c_str(), 1);
-  return std::async(std::launch::async, call);
+  return std::async(std::launch::async, [server, call] {
+    cupsSetServer(server.c_str());
+    return call();
+  });
 }
 
 TEST(CupsSpooler, AServerThatIsDownIsAFailureNotAnEmptyList) {

@@ -1,8 +1,14 @@
 // A test client that speaks raw bytes to a server and reads its replies back as sent.
+//
+// Every call that waits on the server waits until a deadline at most: a server that stops
+// answering (or stops reading) makes the call throw NoAnswer, which fails the test with what was
+// received so far, instead of blocking the test program until the test runner kills it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,11 +27,22 @@ struct ParsedReply {
   std::vector<std::string> headerValues(const std::string& name) const;
 };
 
+// Thrown when the server neither sends, closes nor takes bytes before a call's deadline.
+class NoAnswer : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// How long one call waits for the server by default: far longer than any reply of a test server
+// takes, even under sanitizers on a busy machine, and far shorter than the test's time limit.
+inline constexpr std::chrono::milliseconds kDefaultDeadline = std::chrono::seconds(20);
+
 class RawConnection {
  public:
-  explicit RawConnection(unsigned short port);
+  explicit RawConnection(unsigned short port, std::chrono::milliseconds deadline = kDefaultDeadline);
   ~RawConnection();
 
+  // Sends every byte; a server that closed the connection meanwhile is not an error.
   void send(const std::string& bytes);
   // Reads one reply; nullopt when the connection ends first. A reply to HEAD has no body.
   std::optional<ParsedReply> readReply(bool toHeadRequest = false);
