@@ -139,8 +139,16 @@ awaitable<bool> HttpConnection::serveOneRequest() {
   if (read == BodyRead::failed) co_return false;
   const bool bodyLeftUnread = read == BodyRead::pastLimit;
 
-  // Run the endpoint. A failed endpoint's connection is closed without sending anything further.
-  if (endpoint != nullptr && !co_await run(*endpoint, response, request)) co_return false;
+  // Run the endpoint, on a thread of its own when it may block. A failed endpoint's connection is
+  // closed without sending anything further.
+  if (endpoint != nullptr) {
+    bool served = true;
+    if (endpoint->mayBlock)
+      co_await workers_.run([&] { served = run(*endpoint, response, request); }, request.body.size() >= kLargeBody);
+    else
+      served = run(*endpoint, response, request);
+    if (!served) co_return false;
+  }
 
   // Reply.
   static thread_local PerSecondText date(httpDate);
@@ -174,15 +182,7 @@ awaitable<beast::error_code> HttpConnection::readHead(RequestParser& parser) {
   }
 }
 
-awaitable<bool> HttpConnection::run(const Endpoint& endpoint, Response& response, Request& request) {
-  if (!endpoint.mayBlock) co_return runHere(endpoint, response, request);
-  bool served = true;
-  const bool largeBody = request.body.size() >= kLargeBody;
-  co_await workers_.run([&] { served = runHere(endpoint, response, request); }, largeBody);
-  co_return served;
-}
-
-bool HttpConnection::runHere(const Endpoint& endpoint, Response& response, Request& request) {
+bool HttpConnection::run(const Endpoint& endpoint, Response& response, Request& request) {
   try {
     endpoint.serve(response, request);
     return true;

@@ -34,8 +34,7 @@ class HttpConnection {
   boost::asio::awaitable<bool> serveOneRequest();
   boost::asio::awaitable<boost::beast::error_code> readHead(RequestParser& parser);
   // False when the endpoint failed unexpectedly (already logged).
-  boost::asio::awaitable<bool> run(const Endpoint& endpoint, Response& response, Request& request);
-  bool runHere(const Endpoint& endpoint, Response& response, Request& request);
+  bool run(const Endpoint& endpoint, Response& response, Request& request);
 
   boost::asio::ip::tcp::socket socket_;
   boost::beast::flat_buffer buffer_;
