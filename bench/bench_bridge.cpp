@@ -8,17 +8,21 @@
 
 namespace {
 
-class DiscardingPrinter : public bridge::PrinterHandle {
+class DiscardingDocument : public bridge::PrintDocument {
  public:
-  bridge::SpoolerStatus startDocument(const bridge::DocumentInfo&) override { return std::nullopt; }
   bridge::SpoolerStatus startPage() override { return std::nullopt; }
   bridge::SpoolerStatus write(std::string_view bytes, std::uint32_t& written) override {
     written = static_cast<std::uint32_t>(bytes.size());
     return std::nullopt;
   }
   bridge::SpoolerStatus endPage() override { return std::nullopt; }
-  void endDocument() override {}
-  void close() override {}
+};
+
+class DiscardingPrinter : public bridge::PrinterHandle {
+ public:
+  bridge::StartedDocument startDocument(const bridge::DocumentInfo&) override {
+    return {std::make_unique<DiscardingDocument>(), std::nullopt};
+  }
 };
 
 class DiscardingSpooler : public bridge::PrintSpooler {

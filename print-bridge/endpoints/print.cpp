@@ -1,7 +1,6 @@
 #include "endpoints/print.h"
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -17,19 +16,10 @@ namespace {
 
 const DocumentInfo kReceiptDocument{"Tellumo Receipt", "RAW"};
 
-// Clean-up steps registered as a job acquires things, run in reverse order on every way out.
-class CleanupSteps {
- public:
-  CleanupSteps() = default;
-  CleanupSteps(const CleanupSteps&) = delete;
-  CleanupSteps& operator=(const CleanupSteps&) = delete;
-  ~CleanupSteps() {
-    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) (*step)();
-  }
-  void add(std::function<void()> step) { steps_.push_back(std::move(step)); }
-
- private:
-  std::vector<std::function<void()>> steps_;
+// Frees the request body once the job is done with it, after the document and the printer.
+struct BodyRelease {
+  Request& request;
+  ~BodyRelease() { request.releaseBody(); }
 };
 
 void fail(Response& response, int status, const std::string& error, const std::string& message,
@@ -49,8 +39,8 @@ void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
   }
   const PrintRequest& job = reading.request;
 
-  CleanupSteps cleanup;
-  cleanup.add([&request] { request.releaseBody(); });
+  // What the job acquires from here on is released in reverse order of declaration.
+  const BodyRelease bodyRelease{request};
 
   if (job.PrinterName.empty()) {
     respondJSON(response, 400, ErrorResponse{"Missing printer_name", "printer_name is required"});
@@ -79,16 +69,15 @@ void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
     return fail(response, 500, "Failed to open printer", text,
                 "❌ Failed to open printer '" + job.PrinterName + "': " + text);
   }
-  // The clean-up steps own the handle, so it outlives every step that uses it.
-  std::shared_ptr<PrinterHandle> printer = std::move(opened.handle);
-  cleanup.add([printer] { printer->close(); });
+  const std::unique_ptr<PrinterHandle> printer = std::move(opened.handle);
 
-  if (auto failure = printer->startDocument(kReceiptDocument))
-    return fail(response, 500, "Failed to start print job", failure->text,
-                "❌ Failed to start print document: " + failure->text);
-  cleanup.add([printer] { printer->endDocument(); });
+  StartedDocument started = printer->startDocument(kReceiptDocument);
+  if (started.error)
+    return fail(response, 500, "Failed to start print job", started.error->text,
+                "❌ Failed to start print document: " + started.error->text);
+  const std::unique_ptr<PrintDocument> document = std::move(started.document);
 
-  if (auto failure = printer->startPage())
+  if (auto failure = document->startPage())
     return fail(response, 500, "Failed to start page", failure->text, "❌ Failed to start page: " + failure->text);
 
   // Base64 text of nothing but line breaks decodes to no bytes, and an empty write would leave a
@@ -99,11 +88,11 @@ void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
   }
 
   std::uint32_t written = 0;
-  if (auto failure = printer->write(receipt, written))
+  if (auto failure = document->write(receipt, written))
     return fail(response, 500, "Failed to write to printer", failure->text,
                 "❌ Failed to write to printer: " + failure->text);
 
-  if (auto failure = printer->endPage())
+  if (auto failure = document->endPage())
     return fail(response, 500, "Failed to end page", failure->text, "❌ Failed to end page: " + failure->text);
 
   logLine("✅ Print job sent successfully (" + std::to_string(written) + " bytes written)");

@@ -12,9 +12,9 @@
 //   start page      start the job's one document, format application/vnd.cups-raw
 //   write           send all bytes of the document
 //   end page        finish the document: CUPS accepts it for printing or says why not
-//   end document    cancel the job if its document was never finished, so that nothing is left
-//                   held on the queue
-//   close           close the connection
+//   end document    (the document's destructor) cancel the job if its document was never
+//                   finished, so that nothing is left held on the queue
+//   close           (the printer's destructor) close the connection
 #include <cups/cups.h>
 
 #include <memory>
@@ -75,62 +75,76 @@ IppMessage send(http_t* http, ipp_t* request, SpoolerStatus& error) {
   return response;
 }
 
-class CupsPrinter : public PrinterHandle {
+// A job created on the printer's connection, whose one document is the receipt.
+class CupsDocument : public PrintDocument {
  public:
-  CupsPrinter(Connection http, std::string name, std::chrono::duration<double> inactivityLimit)
-      : http_(std::move(http)), name_(std::move(name)), inactivityLimit_(inactivityLimit) {}
+  CupsDocument(http_t* http, const std::string& printer, std::string name, int jobId,
+               std::chrono::duration<double> inactivityLimit)
+      : http_(http), printer_(printer), name_(std::move(name)), jobId_(jobId), inactivityLimit_(inactivityLimit) {}
 
-  SpoolerStatus startDocument(const DocumentInfo& document) override {
-    documentName_ = document.name;
-    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name_).c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, document.name.c_str());
-    SpoolerStatus error;
-    IppMessage response = send(http_.get(), request, error);
-    if (error) return error;
-    ipp_attribute_t* id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER);
-    if (id == nullptr) return SpoolerError{static_cast<std::uint32_t>(IPP_STATUS_ERROR_INTERNAL), "no job-id"};
-    jobId_ = ippGetInteger(id, 0);
-    return std::nullopt;
+  // Cancels the job if its document was never finished, so that nothing is left held on the queue.
+  ~CupsDocument() override {
+    if (documentFinished_) return;
+    // A fresh connection: the job's own may be in the middle of a document that failed.
+    SpoolerStatus ignored;
+    if (Connection http = connectToServer(inactivityLimit_, ignored))
+      cupsCancelJob2(http.get(), printer_.c_str(), jobId_, 0);
   }
+  CupsDocument(const CupsDocument&) = delete;
+  CupsDocument& operator=(const CupsDocument&) = delete;
 
   SpoolerStatus startPage() override {
-    if (cupsStartDocument(http_.get(), name_.c_str(), jobId_, documentName_.c_str(), kRawFormat, 1) !=
-        HTTP_STATUS_CONTINUE)
+    if (cupsStartDocument(http_, printer_.c_str(), jobId_, name_.c_str(), kRawFormat, 1) != HTTP_STATUS_CONTINUE)
       return lastCupsError();
     return std::nullopt;
   }
 
   SpoolerStatus write(std::string_view bytes, std::uint32_t& written) override {
     written = 0;
-    if (cupsWriteRequestData(http_.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) return lastCupsError();
+    if (cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) return lastCupsError();
     written = static_cast<std::uint32_t>(bytes.size());
     return std::nullopt;
   }
 
   SpoolerStatus endPage() override {
-    if (!succeeded(cupsFinishDocument(http_.get(), name_.c_str()))) return lastCupsError();
+    if (!succeeded(cupsFinishDocument(http_, printer_.c_str()))) return lastCupsError();
     documentFinished_ = true;
     return std::nullopt;
   }
 
-  void endDocument() override {
-    if (jobId_ == 0 || documentFinished_) return;
-    // A fresh connection: the job's own may be in the middle of a document that failed.
-    SpoolerStatus ignored;
-    if (Connection http = connectToServer(inactivityLimit_, ignored)) cupsCancelJob2(http.get(), name_.c_str(), jobId_, 0);
-  }
+ private:
+  http_t* http_;  // the printer's connection, which outlives the document
+  const std::string& printer_;
+  std::string name_;
+  int jobId_;
+  std::chrono::duration<double> inactivityLimit_;
+  bool documentFinished_ = false;
+};
 
-  void close() override { http_.reset(); }
+// Closing the printer closes its connection.
+class CupsPrinter : public PrinterHandle {
+ public:
+  CupsPrinter(Connection http, std::string name, std::chrono::duration<double> inactivityLimit)
+      : http_(std::move(http)), name_(std::move(name)), inactivityLimit_(inactivityLimit) {}
+
+  StartedDocument startDocument(const DocumentInfo& document) override {
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name_).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, document.name.c_str());
+    SpoolerStatus error;
+    IppMessage response = send(http_.get(), request, error);
+    if (error) return {nullptr, error};
+    ipp_attribute_t* id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER);
+    if (id == nullptr) return {nullptr, SpoolerError{static_cast<std::uint32_t>(IPP_STATUS_ERROR_INTERNAL), "no job-id"}};
+    return {std::make_unique<CupsDocument>(http_.get(), name_, document.name, ippGetInteger(id, 0), inactivityLimit_),
+            std::nullopt};
+  }
 
  private:
   Connection http_;
   std::string name_;
   std::chrono::duration<double> inactivityLimit_;
-  std::string documentName_;
-  int jobId_ = 0;
-  bool documentFinished_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The machine's print spooler, one call at a time: winspool on Windows, CUPS elsewhere. The
-// endpoints decide the order of the calls and the clean-up; a backend only performs them.
+// endpoints decide the order of the calls; what a call acquires is released by the destructor of
+// the object it returns, so the clean-up order follows from the order of declaration.
 #pragma once
 
 #include <cstdint>
@@ -30,18 +31,28 @@ struct DocumentInfo {
   std::string datatype;
 };
 
-// An open printer handle, owned by one request.
-class PrinterHandle {
+// A started spooler document, owned by one request. Destroying it ends the document
+// (EndDocPrinter); that result is not reported. It must go before the printer it was started on.
+class PrintDocument {
  public:
-  virtual ~PrinterHandle() = default;
-  virtual SpoolerStatus startDocument(const DocumentInfo& document) = 0;
+  virtual ~PrintDocument() = default;
   virtual SpoolerStatus startPage() = 0;
   // One write of all bytes; `written` is the count the spooler took, which may be fewer.
   virtual SpoolerStatus write(std::string_view bytes, std::uint32_t& written) = 0;
   virtual SpoolerStatus endPage() = 0;
-  // Clean-up calls: their results are not reported.
-  virtual void endDocument() = 0;
-  virtual void close() = 0;
+};
+
+struct StartedDocument {
+  std::unique_ptr<PrintDocument> document;  // set when the document was started
+  SpoolerStatus error;
+};
+
+// An open printer, owned by one request. Destroying it closes the handle (ClosePrinter); that
+// result is not reported.
+class PrinterHandle {
+ public:
+  virtual ~PrinterHandle() = default;
+  virtual StartedDocument startDocument(const DocumentInfo& document) = 0;
 };
 
 struct OpenedPrinter {

@@ -67,39 +67,50 @@ std::wstring wide(std::string_view utf8) {
   return std::wstring(text.begin(), text.end());
 }
 
-class WindowsPrinter : public PrinterHandle {
+class WindowsDocument : public PrintDocument {
  public:
-  explicit WindowsPrinter(HANDLE handle) : handle_(handle) {}
-
-  SpoolerStatus startDocument(const DocumentInfo& document) override {
-    std::wstring name = wide(document.name);
-    std::wstring datatype = wide(document.datatype);
-    DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
-    if (winspool().startDocPrinter(handle_, 1, reinterpret_cast<LPBYTE>(&info)) == 0) return lastError();
-    return std::nullopt;
-  }
+  explicit WindowsDocument(HANDLE printer) : printer_(printer) {}
+  ~WindowsDocument() override { winspool().endDocPrinter(printer_); }
+  WindowsDocument(const WindowsDocument&) = delete;
+  WindowsDocument& operator=(const WindowsDocument&) = delete;
 
   SpoolerStatus startPage() override {
-    if (!winspool().startPagePrinter(handle_)) return lastError();
+    if (!winspool().startPagePrinter(printer_)) return lastError();
     return std::nullopt;
   }
 
   SpoolerStatus write(std::string_view bytes, std::uint32_t& written) override {
     DWORD count = 0;
-    const BOOL ok = winspool().writePrinter(handle_, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()),
-                                            &count);
+    const BOOL ok = winspool().writePrinter(printer_, const_cast<char*>(bytes.data()),
+                                            static_cast<DWORD>(bytes.size()), &count);
     written = count;
     if (!ok) return lastError();
     return std::nullopt;
   }
 
   SpoolerStatus endPage() override {
-    if (!winspool().endPagePrinter(handle_)) return lastError();
+    if (!winspool().endPagePrinter(printer_)) return lastError();
     return std::nullopt;
   }
 
-  void endDocument() override { winspool().endDocPrinter(handle_); }
-  void close() override { winspool().closePrinter(handle_); }
+ private:
+  HANDLE printer_;
+};
+
+class WindowsPrinter : public PrinterHandle {
+ public:
+  explicit WindowsPrinter(HANDLE handle) : handle_(handle) {}
+  ~WindowsPrinter() override { winspool().closePrinter(handle_); }
+  WindowsPrinter(const WindowsPrinter&) = delete;
+  WindowsPrinter& operator=(const WindowsPrinter&) = delete;
+
+  StartedDocument startDocument(const DocumentInfo& document) override {
+    std::wstring name = wide(document.name);
+    std::wstring datatype = wide(document.datatype);
+    DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
+    if (winspool().startDocPrinter(handle_, 1, reinterpret_cast<LPBYTE>(&info)) == 0) return {nullptr, lastError()};
+    return {std::make_unique<WindowsDocument>(handle_), std::nullopt};
+  }
 
  private:
   HANDLE handle_;

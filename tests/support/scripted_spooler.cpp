@@ -2,14 +2,11 @@
 
 namespace bridge::testing {
 
-class ScriptedPrinter : public PrinterHandle {
+class ScriptedDocument : public PrintDocument {
  public:
-  explicit ScriptedPrinter(ScriptedSpooler& spooler) : spooler_(spooler) {}
+  explicit ScriptedDocument(ScriptedSpooler& spooler) : spooler_(spooler) {}
+  ~ScriptedDocument() override { spooler_.record("endDocument"); }
 
-  SpoolerStatus startDocument(const DocumentInfo& document) override {
-    spooler_.record("startDocument " + document.name + " " + document.datatype);
-    return spooler_.outcome(ScriptedSpooler::Step::startDocument);
-  }
   SpoolerStatus startPage() override {
     spooler_.record("startPage");
     return spooler_.outcome(ScriptedSpooler::Step::startPage);
@@ -27,8 +24,21 @@ class ScriptedPrinter : public PrinterHandle {
     spooler_.record("endPage");
     return spooler_.outcome(ScriptedSpooler::Step::endPage);
   }
-  void endDocument() override { spooler_.record("endDocument"); }
-  void close() override { spooler_.record("close"); }
+
+ private:
+  ScriptedSpooler& spooler_;
+};
+
+class ScriptedPrinter : public PrinterHandle {
+ public:
+  explicit ScriptedPrinter(ScriptedSpooler& spooler) : spooler_(spooler) {}
+  ~ScriptedPrinter() override { spooler_.record("close"); }
+
+  StartedDocument startDocument(const DocumentInfo& document) override {
+    spooler_.record("startDocument " + document.name + " " + document.datatype);
+    if (auto failure = spooler_.outcome(ScriptedSpooler::Step::startDocument)) return {nullptr, failure};
+    return {std::make_unique<ScriptedDocument>(spooler_), std::nullopt};
+  }
 
  private:
   ScriptedSpooler& spooler_;

@@ -31,6 +31,7 @@ class ScriptedSpooler : public PrintSpooler {
 
  private:
   friend class ScriptedPrinter;
+  friend class ScriptedDocument;
   void record(std::string call);
   SpoolerStatus outcome(Step step);
 
