@@ -25,12 +25,17 @@ std::string narrow(const wchar_t* text) { return utf16ToUtf8(reinterpret_cast<co
 // What the fake spooler knows and what it was asked, for the test that runs.
 struct Script {
   std::vector<std::wstring> printers;             // what EnumPrintersW lists
+  DWORD listFailure = 0;                          // else EnumPrintersW fails with this
   std::optional<DWORD> driverAttributes;          // nothing: GetPrinterDriverW fails
   std::vector<std::string> calls;
 } script;
 
 BOOL WINAPI enumPrinters(DWORD flags, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
   script.calls.push_back("EnumPrintersW " + std::to_string(flags) + " " + std::to_string(level));
+  if (script.listFailure != 0) {
+    SetLastError(script.listFailure);
+    return FALSE;
+  }
   DWORD room = 0;
   for (const auto& name : script.printers) room += sizeof(PRINTER_INFO_5W) + (name.size() + 1) * sizeof(wchar_t);
   *needed = room;
@@ -174,6 +179,15 @@ TEST_F(WindowsSpoolerTest, ANetworkPathIsOpenedOnlyWhenTheSpoolerListsIt) {
           << c.name;
     }
   }
+}
+
+TEST_F(WindowsSpoolerTest, ANetworkPathIsNotOpenedWhenThePrintersCannotBeListed) {
+  script.listFailure = RPC_S_SERVER_UNAVAILABLE;  // the spooler service is not running
+  const OpenedPrinter opened = spooler->openPrinter("\\\\till-server\\Kitchen");
+  EXPECT_FALSE(opened.handle);
+  ASSERT_TRUE(opened.error);
+  EXPECT_EQ(opened.error->code, static_cast<std::uint32_t>(RPC_S_SERVER_UNAVAILABLE));
+  EXPECT_EQ(script.calls, std::vector<std::string>{"EnumPrintersW 6 5"});
 }
 
 TEST_F(WindowsSpoolerTest, ALocalNameIsOpenedWithoutListingThePrinters) {
