@@ -37,8 +37,8 @@ class DiscardingSpooler : public bridge::PrintSpooler {
 
 int main() {
   DiscardingSpooler spooler;
-  bridge::BridgeService service(spooler);
-  bridge::HttpServer server(service.handler());
+  bridge::BridgeService service(spooler, bridge::bridgeSettings());
+  bridge::HttpServer server(service.handlers());
   std::string failure;
   if (auto listenFailure = server.listen("localhost", "19000"))
     failure = *listenFailure;

@@ -2,7 +2,6 @@
 // spooler, over HTTP on localhost:19000.
 #include <string>
 
-#include "endpoints/health.h"
 #include "host/console_log.h"
 #include "host/console_mode.h"
 #include "host/http_server.h"
@@ -19,16 +18,17 @@ int main() {
   // Before the first console entry: a click into the window must not stall the log.
   turnOffQuickEdit();
 
+  const ServiceSettings settings = bridgeSettings();
   // Nothing touches the spooler before a request needs it.
-  BridgeService service(systemSpooler());
+  BridgeService service(systemSpooler(), settings);
 
   const std::string listenAddress = std::string("localhost:") + listenPort;
-  logLine(std::string("🖨️  Tellumo Print Bridge v") + serviceVersion + " starting...");
+  logLine("🖨️  Tellumo Print Bridge v" + settings.version + " starting...");
   logLine("📡 Listening on http://" + listenAddress);
   logLine("✅ Ready to accept print jobs from browser");
   logLine("");
 
-  HttpServer server(service.handler());
+  HttpServer server(service.handlers());
   std::string failure;
   if (auto listenFailure = server.listen("localhost", listenPort))
     failure = *listenFailure;

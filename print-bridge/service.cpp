@@ -3,16 +3,42 @@
 #include "endpoints/health.h"
 #include "endpoints/print.h"
 #include "endpoints/printers.h"
+#include "version.h"
 
 namespace bridge {
 
-BridgeService::BridgeService(PrintSpooler& spooler) : filter_(bridgeCorsSettings(), routes_) {
-  routes_.add("/health", {"GET", handleHealth});
+ServiceSettings bridgeSettings() {
+  return ServiceSettings{
+      .version = BRIDGE_VERSION,
+      .crossOrigin =
+          {
+              .allowedOrigins = {"http://localhost:5173", "http://localhost:5003", "https://app.tellumo.com",
+                                 "https://*.tellumo.com"},
+              .allowedMethods = {"GET", "POST", "OPTIONS"},
+              .allowedHeaders = {"Content-Type", "Authorization", "X-Requested-With"},
+              .maxAgeSeconds = 300,
+          },
+  };
+}
+
+BridgeService::BridgeService(PrintSpooler& spooler, const ServiceSettings& settings)
+    : version_(settings.version), filter_(settings.crossOrigin, routes_) {
+  routes_.add("/health", {
+                             .method = "GET",
+                             .serve = [this](Response& r, Request& q) { handleHealth(r, q, version_); },
+                         });
   // The spooler may take its time: these two run away from the server's I/O threads.
-  routes_.add("/printers", {"GET", [&spooler](Response& r, Request& q) { handlePrinters(r, q, spooler); },
-                            /*readsBody=*/false, /*ownThread=*/true});
-  routes_.add("/print", {"POST", [&spooler](Response& r, Request& q) { handlePrint(r, q, spooler); },
-                         /*readsBody=*/true, /*ownThread=*/true});
+  routes_.add("/printers", {
+                               .method = "GET",
+                               .serve = [&spooler](Response& r, Request& q) { handlePrinters(r, q, spooler); },
+                               .mayBlock = true,
+                           });
+  routes_.add("/print", {
+                            .method = "POST",
+                            .serve = [&spooler](Response& r, Request& q) { handlePrint(r, q, spooler); },
+                            .body = BodyIntake{.limit = kPrintBodyLimit, .refuseTooLarge = refusePrintTooLarge},
+                            .mayBlock = true,
+                        });
 }
 
 }  // namespace bridge

@@ -3,9 +3,10 @@
 #   install-deps.sh build   what `make run` needs: compiler, CMake, Boost, libcups
 #   install-deps.sh test    all of the above plus the test tools: GoogleTest, a private
 #                           CUPS server, curl, Python, the Windows cross-compiler, Wine,
-#                           Chromium, Node.js, msitools, lintian and the tools of the package
-#                           tests, pefile for the Windows program's resources, and openssl, ip
-#                           and unshare for the tests that run in a network namespace of their own
+#                           Chromium, zbar-tools (zbarimg reads the receipt preview's barcodes),
+#                           Node.js, msitools, lintian and the tools of the package tests, pefile
+#                           for the Windows program's resources, and openssl, ip and unshare for
+#                           the tests that run in a network namespace of their own
 #   install-deps.sh windows the build packages plus the mingw-w64 cross-compiler, wixl and
 #                           osslsigncode
 #   install-deps.sh package the build packages plus what CPack needs for the .deb
@@ -23,7 +24,7 @@ test_packages=(
   curl python3
   g++-mingw-w64-x86-64-posix
   wine wine64 libcups2
-  chromium
+  chromium zbar-tools fonts-dejavu-core
   tzdata
   "${windows_packages[@]}" "${package_packages[@]}"
   lintian systemd openssl iproute2 util-linux

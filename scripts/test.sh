@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/install-deps.sh test
-# The browser tests drive Debian's chromium with playwright-core, which downloads no browser.
+# The browser tests drive Debian's chromium with playwright-core, which downloads no browser; they
+# bring receiptline, the receipt encoder and TypeScript. The example page loads the encoder.
 (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
+(cd examples/web && npm ci --no-audit --no-fund --loglevel=error)
 
 wine_prefix=$root/build/wine-prefix
 

@@ -24,8 +24,8 @@ class ServiceTest : public ::testing::Test {
 
   testing::CapturedLog log;
   testing::ScriptedSpooler spooler;
-  BridgeService service{spooler};
-  testing::RunningServer server{service.handler()};
+  BridgeService service{spooler, bridgeSettings()};
+  testing::RunningServer server{service.handlers()};
 };
 
 TEST_F(ServiceTest, APreflightToAPathWithoutARouteIsAnsweredByTheFilter) {
@@ -77,6 +77,26 @@ TEST_F(ServiceTest, AnAllowedOriginPrintsAndReadsTheReply) {
   EXPECT_EQ(reply->header("Access-Control-Allow-Origin"), "http://localhost:5173");
   EXPECT_EQ(reply->header("Content-Type"), "application/json");
   EXPECT_EQ(spooler.documents(), std::vector<std::string>{"Hello\n"});
+}
+
+// A print request over the limit is refused from its head: nothing of it is read, no
+// "100 Continue" is sent, and the reply closes the connection.
+TEST_F(ServiceTest, APrintRequestOverTheLimitIsRefusedBeforeItsBodyIsRead) {
+  testing::RawConnection connection(server.port());
+  connection.send("POST /print HTTP/1.1\r\nHost: localhost:19000\r\nOrigin: https://app.tellumo.com\r\n"
+                  "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: 134217729\r\n\r\n");
+  const auto reply = connection.readReply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 413);
+  EXPECT_EQ(reply->header("Access-Control-Allow-Origin"), "https://app.tellumo.com");
+  EXPECT_EQ(reply->header("Content-Type"), "application/json");
+  EXPECT_EQ(reply->header("Connection"), "close");
+  EXPECT_EQ(reply->body,
+            "{\"error\":\"Receipt too large\",\"message\":\"a print request may hold at most 134217728 bytes\"}\n");
+  EXPECT_EQ(connection.readUntilClosed(), "");
+  EXPECT_TRUE(spooler.calls().empty());
+  EXPECT_EQ(log.messages(),
+            std::vector<std::string>{"❌ Receipt too large: a print request may hold at most 134217728 bytes"});
 }
 
 TEST_F(ServiceTest, EachEndpointAnswersOtherMethodsWith405BeforeReadingTheBody) {

@@ -23,8 +23,21 @@ export type BridgeErrorCode = (typeof ErrorCode)[keyof typeof ErrorCode];
  */
 export type AccessState = "granted" | "prompt" | "denied" | "not-needed" | "unknown";
 
+export interface BridgeErrorDetails {
+  /** The HTTP status of the bridge's reply; 0 (the default) when there was none. */
+  status?: number;
+  /** The bridge's `error` field (bridge-failure). */
+  error?: string;
+  /** The bridge's `message` field, kept as `detail` (bridge-failure). */
+  message?: string;
+  /** The permission state when the call failed; default "unknown". */
+  permission?: AccessState;
+  cause?: unknown;
+}
+
 /** A failure of a call to the bridge. `message` says in plain words what to do. */
 export declare class BridgeError extends Error {
+  constructor(code: BridgeErrorCode, details?: BridgeErrorDetails);
   readonly name: "BridgeError";
   readonly code: BridgeErrorCode;
   /** The HTTP status of the bridge's reply; 0 when there was none. */
@@ -60,7 +73,10 @@ export interface PrintReply {
 export interface PrintBridgeOptions {
   /** Default "http://localhost:19000". */
   baseUrl?: string;
-  /** Time allowed for each call once access is settled, in milliseconds; default 10000. */
+  /**
+   * Time allowed for each call, in milliseconds, from the user's answer to the browser's question
+   * (at once where there is none) until the reply has been read; default 10000.
+   */
   timeoutMs?: number;
 }
 
@@ -74,8 +90,56 @@ export declare class PrintBridge {
   requestAccess(): Promise<Health>;
   health(): Promise<Health>;
   listPrinters(): Promise<PrinterList>;
-  /** Prints the bytes as one raw job on the named printer. */
-  print(printerName: string, bytes: Uint8Array): Promise<PrintReply>;
+  /** Prints the bytes as one raw job on the named printer. A bad argument rejects with a TypeError. */
+  print(printerName: string, bytes: ReceiptBytes): Promise<PrintReply>;
+}
+
+/** Receipt bytes: a Uint8Array or an array of byte values from 0 to 255. */
+export type ReceiptBytes = Uint8Array | readonly number[];
+
+/** The receipt as a Uint8Array; throws a TypeError for anything else than ReceiptBytes. */
+export declare function receiptBytes(bytes: ReceiptBytes): Uint8Array;
+
+export interface BridgeReceiptPrinterOptions extends PrintBridgeOptions {
+  /** The printer's name as the bridge lists it; default the first printer listed. */
+  printer?: string;
+}
+
+/** A printer reached through the bridge, as the "connected" event and connect() give it. */
+export interface BridgeDevice {
+  type: "bridge";
+  /** The printer's name, as GET /printers lists it. */
+  name: string;
+  baseUrl: string;
+  /** The bridge's version, from its health reply. */
+  bridgeVersion: string;
+}
+
+export interface BridgeReceiptPrinterEvents {
+  connected: BridgeDevice;
+  disconnected: BridgeDevice;
+}
+
+/**
+ * A receipt printer object of the shape of the web's WebUSB and WebSerial receipt printer
+ * drivers, printing through the bridge. Failures are BridgeErrors.
+ */
+export declare class BridgeReceiptPrinter {
+  constructor(options?: BridgeReceiptPrinterOptions);
+  /** The connected printer, or null. */
+  readonly device: BridgeDevice | null;
+  /** Reaches the bridge (the browser asks the user if needed: call it from a click) and picks the printer. */
+  connect(): Promise<BridgeDevice>;
+  /** The same without asking the user: rejects with blocked-by-browser where the browser would ask. */
+  reconnect(device?: { name?: string }): Promise<BridgeDevice>;
+  getPrinters(): Promise<{ name: string }[]>;
+  /** Prints on the connected printer; rejects (never throws) on a bad argument or when not connected. */
+  print(bytes: ReceiptBytes): Promise<PrintReply>;
+  disconnect(): Promise<void>;
+  addEventListener<K extends keyof BridgeReceiptPrinterEvents>(
+    type: K, listener: (device: BridgeReceiptPrinterEvents[K]) => void): void;
+  removeEventListener<K extends keyof BridgeReceiptPrinterEvents>(
+    type: K, listener: (device: BridgeReceiptPrinterEvents[K]) => void): void;
 }
 
 /** Base64 of raw bytes. */

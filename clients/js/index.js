@@ -12,7 +12,7 @@
 //   origin-refused      the bridge answers, but not to pages of this site
 //   unreachable         the request failed and this browser cannot say whether it blocked it
 //   bridge-failure      the bridge answered with an error of its own (`error`, `message`, `status`)
-//   timeout             no answer within the time allowed
+//   timeout             no answer within the time allowed (a print may still come out)
 
 /** The stable codes of BridgeError. */
 export const ErrorCode = Object.freeze({
@@ -37,8 +37,9 @@ const advice = {
   "unreachable": "The printer bridge cannot be reached. Check that Tellumo Print Bridge is running and " +
     "that the browser allows this site to reach apps on this device.",
   "bridge-failure": "The printer bridge could not do it.",
-  "timeout": "The printer bridge did not answer in time. A receipt sent just now may still come out: look at the " +
-    "printer before you print it again. If the bridge stays silent, close and restart Tellumo Print Bridge.",
+  "timeout": "The printer bridge did not answer in time, so it is not known whether the receipt printed: one sent " +
+    "just now may still come out. Look at the printer before you print it again. If the bridge stays silent, close " +
+    "and restart Tellumo Print Bridge.",
 };
 
 /** A failure of a call to the bridge, with a stable `code` and a sentence that says what to do. */
@@ -70,6 +71,13 @@ export function bytesToBase64(bytes) {
   return btoa(binary);
 }
 
+/** The receipt as a Uint8Array: from a Uint8Array or an array of byte values (0 to 255). */
+export function receiptBytes(bytes) {
+  if (bytes instanceof Uint8Array) return bytes;
+  if (Array.isArray(bytes) && bytes.every((b) => Number.isInteger(b) && b >= 0 && b <= 255)) return Uint8Array.from(bytes);
+  throw new TypeError("A receipt is a Uint8Array or an array of byte values from 0 to 255");
+}
+
 // The permission that governs a public site's requests to localhost. Chrome 156 tracks it as
 // "loopback-network"; the first releases with the check named it "local-network-access", read
 // where a browser does not know the newer name.
@@ -83,9 +91,9 @@ function pageIsOnLoopback() {
 
 export class PrintBridge {
   /**
-   * @param {{baseUrl?: string, timeoutMs?: number}} [options] timeoutMs bounds each call once
-   *   access is settled (10 s by default); while the browser may still be asking the user, a call
-   *   waits for the answer.
+   * @param {{baseUrl?: string, timeoutMs?: number}} [options] timeoutMs bounds each call from the
+   *   moment access is settled until its reply has been read (10 s by default); while the browser
+   *   asks the user, a call waits for the answer.
    */
   constructor({ baseUrl = "http://localhost:19000", timeoutMs = 10000 } = {}) {
     this.baseUrl = baseUrl;
@@ -128,9 +136,13 @@ export class PrintBridge {
     return this.#call("GET", "/printers");
   }
 
-  /** Prints the bytes (a Uint8Array of ESC/POS commands) as one raw job. */
-  print(printerName, bytes) {
-    return this.#call("POST", "/print", { printer_name: printerName, data_base64: bytesToBase64(bytes) });
+  /**
+   * Prints the bytes (a Uint8Array of ESC/POS commands, or an array of byte values) as one raw job.
+   * Never throws: a bad argument rejects with a TypeError.
+   */
+  async print(printerName, bytes) {
+    const data = receiptBytes(bytes);
+    return this.#call("POST", "/print", { printer_name: printerName, data_base64: bytesToBase64(data) });
   }
 
   async #call(method, path, body) {
@@ -140,28 +152,36 @@ export class PrintBridge {
       options.headers = { "Content-Type": "application/json" };
       options.body = JSON.stringify(body);
     }
-    // While the browser may be asking the user, the request waits for the answer: no time limit.
-    const timer = permission === "prompt" ? null : new AbortController();
-    const timeout = timer && setTimeout(() => timer.abort(), this.timeoutMs);
-    if (timer) options.signal = timer.signal;
+    // The time limit covers the bridge's part: from the user's answer (at once where there is no
+    // question to answer) until the reply has been read. The browser holds the request while it
+    // asks, for as long as the user takes.
+    const limit = new AbortController();
+    let timer = null;
+    const startClock = () => { timer ??= setTimeout(() => limit.abort(), this.timeoutMs); };
+    const stopWatching = permission === "prompt" ? await this.#whenAnswered(startClock) : (startClock(), () => {});
+    options.signal = limit.signal;
 
     let response;
-    try {
-      response = await fetch(this.baseUrl + path, options);
-    } catch (failure) {
-      if (failure?.name === "AbortError") throw new BridgeError(ErrorCode.TIMEOUT, { permission, cause: failure });
-      throw await this.#whyUnreached(failure);
-    } finally {
-      clearTimeout(timeout);
-    }
-
     let reply;
     try {
-      reply = await response.json();
-    } catch (failure) {
-      throw new BridgeError(ErrorCode.BRIDGE_FAILURE, {
-        status: response.status, error: "Unreadable reply", message: String(failure), permission, cause: failure,
-      });
+      try {
+        response = await fetch(this.baseUrl + path, options);
+      } catch (failure) {
+        if (limit.signal.aborted) throw new BridgeError(ErrorCode.TIMEOUT, { permission, cause: failure });
+        throw await this.#whyUnreached(failure);
+      }
+      startClock(); // a reply came, so the user has answered
+      try {
+        reply = await response.json();
+      } catch (failure) {
+        if (limit.signal.aborted) throw new BridgeError(ErrorCode.TIMEOUT, { permission, cause: failure });
+        throw new BridgeError(ErrorCode.BRIDGE_FAILURE, {
+          status: response.status, error: "Unreadable reply", message: String(failure), permission, cause: failure,
+        });
+      }
+    } finally {
+      clearTimeout(timer);
+      stopWatching();
     }
     if (!response.ok) {
       throw new BridgeError(ErrorCode.BRIDGE_FAILURE, {
@@ -169,6 +189,24 @@ export class PrintBridge {
       });
     }
     return reply;
+  }
+
+  // Calls `answered` once the permission leaves "prompt". Resolves to a function that stops watching.
+  async #whenAnswered(answered) {
+    for (const name of permissionNames) {
+      let status;
+      try {
+        status = await navigator.permissions.query({ name });
+      } catch {
+        continue;
+      }
+      const onChange = () => { if (status.state !== "prompt") answered(); };
+      status.addEventListener("change", onChange);
+      onChange(); // answered already, between reading the state and watching it
+      return () => status.removeEventListener("change", onChange);
+    }
+    answered();
+    return () => {};
   }
 
   // fetch rejects with the same bare TypeError whether nothing listens, the browser blocked the
@@ -228,3 +266,5 @@ export const escpos = {
     ]);
   },
 };
+
+export { BridgeReceiptPrinter } from "./receipt-printer.js";

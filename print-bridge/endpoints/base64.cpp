@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace bridge {
 namespace {
@@ -122,25 +123,27 @@ std::string failureText(size_t offset) { return "illegal base64 data at input by
 
 }  // namespace
 
-std::optional<std::string> decodeBase64(std::string_view text, std::string& bytes) {
-  bytes.clear();
-  bytes.resize(text.size() / 4 * 3 + 2);  // a cut or padded last group adds at most two bytes
-  char* const begin = bytes.data();
+Base64Decoding decodeBase64InPlace(std::span<char> storage) {
+  const std::string_view text(storage.data(), storage.size());
+  char* const begin = storage.data();
   char* out = begin;
   size_t pos = 0;
   while (pos < text.size()) {
     pos = decodePlainGroups(text, pos, out);
     if (pos == text.size()) break;
     const Quantum quantum = decodeQuantum(text, pos, out);
-    if (quantum.failedAt) {
-      bytes.clear();
-      return failureText(*quantum.failedAt);
-    }
+    if (quantum.failedAt) return {0, failureText(*quantum.failedAt)};
     out += quantum.length;
     pos = quantum.next;
   }
-  bytes.resize(static_cast<size_t>(out - begin));
-  return std::nullopt;
+  return {static_cast<size_t>(out - begin), std::nullopt};
+}
+
+std::optional<std::string> decodeBase64(std::string_view text, std::string& bytes) {
+  bytes.assign(text);
+  Base64Decoding decoding = decodeBase64InPlace(bytes);
+  bytes.resize(decoding.size);
+  return std::move(decoding.failure);
 }
 
 }  // namespace bridge

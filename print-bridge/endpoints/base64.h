@@ -1,15 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace bridge {
 
-// Decodes standard, padded Base64 (RFC 4648 section 4). CR and LF are skipped wherever they stand;
-// the unused low bits of the last character are ignored. Returns nullopt with bytes holding the
-// result, or "illegal base64 data at input byte N" with bytes emptied, N counting every byte of
-// text from 0 and naming:
+// Standard, padded Base64 (RFC 4648 section 4). CR and LF are skipped wherever they stand; the
+// unused low bits of the last character are ignored. A failure is "illegal base64 data at input
+// byte N", N counting every byte of the text from 0 and naming:
 //   - a byte outside the alphabet, "=", CR and LF: that byte;
 //   - "=" as a group's first or second character: that "=";
 //   - "=" as the third character and no second "=": the text's length if the text ends there,
@@ -17,6 +18,17 @@ namespace bridge {
 //   - anything but CR and LF after the padding: that byte;
 //   - a last group of one to three characters without padding: the text's length minus their
 //     number.
+struct Base64Decoding {
+  size_t size = 0;  // the number of bytes decoded
+  std::optional<std::string> failure;
+};
+
+// Decodes in place: the bytes take the first `size` bytes of the text's own storage (each group
+// of four characters yields at most three bytes, so writing never overtakes reading).
+Base64Decoding decodeBase64InPlace(std::span<char> text);
+
+// Decodes a copy of the text. Returns nullopt with `bytes` holding the result, or the failure with
+// `bytes` emptied.
 std::optional<std::string> decodeBase64(std::string_view text, std::string& bytes);
 
 }  // namespace bridge

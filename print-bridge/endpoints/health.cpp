@@ -56,9 +56,9 @@ std::string rfc3339(const CivilTime& t) {
 
 std::string rfc3339LocalTime(std::time_t moment) { return rfc3339(localTimeAt(moment)); }
 
-void handleHealth(Response& response, Request&) {
+void handleHealth(Response& response, Request&, const std::string& version) {
   static thread_local PerSecondText timestamp(rfc3339LocalTime);
-  respondJSON(response, 200, HealthResponse{"ok", serviceVersion, "windows", std::string(timestamp.now())});
+  respondJSON(response, 200, HealthResponse{"ok", version, "windows", std::string(timestamp.now())});
   logLine("✓ Health check: OK");
 }
 

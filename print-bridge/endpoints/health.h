@@ -6,11 +6,8 @@
 
 #include "host/http_message.h"
 #include "host/local_time.h"
-#include "version.h"
 
 namespace bridge {
-
-inline constexpr const char* serviceVersion = BRIDGE_VERSION;
 
 struct HealthResponse {
   std::string Status;
@@ -27,7 +24,8 @@ std::string rfc3339(const CivilTime& time);
 // The moment in the machine's local time, in that form.
 std::string rfc3339LocalTime(std::time_t moment);
 
-// Serves a GET; the route table answers any other method before this runs.
-void handleHealth(Response& response, Request& request);
+// Serves a GET, reporting the service's `version`; the route table answers any other method
+// before this runs.
+void handleHealth(Response& response, Request& request, const std::string& version);
 
 }  // namespace bridge

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <vector>
+#include <string_view>
 
 #include "endpoints/base64.h"
 #include "endpoints/print_request.h"
@@ -15,6 +15,9 @@ namespace bridge {
 namespace {
 
 const DocumentInfo kReceiptDocument{"Tellumo Receipt", "RAW"};
+
+// The spooler takes one write of at most 4 GiB - 1 bytes; the largest body decodes to less.
+static_assert(kPrintBodyLimit / 4 * 3 < std::numeric_limits<std::uint32_t>::max());
 
 // Frees the request body once the job is done with it, after the document and the printer.
 struct BodyRelease {
@@ -30,17 +33,22 @@ void fail(Response& response, int status, const std::string& error, const std::s
 
 }  // namespace
 
-void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
+void refusePrintTooLarge(Response& response, Request&) {
+  const std::string text = "a print request may hold at most " + std::to_string(kPrintBodyLimit) + " bytes";
+  fail(response, 413, "Receipt too large", text, "❌ Receipt too large: " + text);
+}
 
-  PrintRequestReading reading = readPrintRequest(request.body);
+void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
+  const PrintRequestReading reading = readPrintRequest(request.body);
   if (reading.failure) {
     const std::string& text = reading.failure->text;
-    return fail(response, 400, "Invalid JSON payload", text, "❌ Invalid JSON payload: " + text);
+    return fail(response, 400, "Invalid JSON payload", text, "❌ Invalid JSON payload: " + escapeForConsole(text));
   }
-  const PrintRequest& job = reading.request;
 
   // What the job acquires from here on is released in reverse order of declaration.
   const BodyRelease bodyRelease{request};
+  // The Base64 text is resolved, and then decoded, where it lies in the body: no copy of it is made.
+  const PrintRequest job = takePrintRequest(request.body, reading);
 
   if (job.PrinterName.empty()) {
     respondJSON(response, 400, ErrorResponse{"Missing printer_name", "printer_name is required"});
@@ -50,24 +58,20 @@ void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
     respondJSON(response, 400, ErrorResponse{"Missing data_base64", "data_base64 is required"});
     return;
   }
-  logLine("🖨️  Print job received for: " + job.PrinterName);
+  const std::string printerShown = escapeForConsole(job.PrinterName);
+  logLine("🖨️  Print job received for: " + printerShown);
 
-  std::string receipt;
-  if (auto failure = decodeBase64(job.DataBase64, receipt))
+  const Base64Decoding decoding = decodeBase64InPlace(job.DataBase64);
+  if (const auto& failure = decoding.failure)
     return fail(response, 400, "Invalid Base64 data", *failure, "❌ Failed to decode Base64 data: " + *failure);
+  const std::string_view receipt(job.DataBase64.data(), decoding.size);
   logLine("📄 Decoded " + std::to_string(receipt.size()) + " bytes of ESC/POS data");
-
-  // The spooler takes one write of at most 4 GiB - 1 bytes.
-  if (receipt.size() > std::numeric_limits<std::uint32_t>::max()) {
-    const std::string text = "a receipt of " + std::to_string(receipt.size()) + " bytes does not fit one spooler write";
-    return fail(response, 400, "Receipt too large", text, "❌ Receipt too large: " + text);
-  }
 
   OpenedPrinter opened = spooler.openPrinter(job.PrinterName);
   if (opened.error) {
     const std::string& text = opened.error->text;
     return fail(response, 500, "Failed to open printer", text,
-                "❌ Failed to open printer '" + job.PrinterName + "': " + text);
+                "❌ Failed to open printer '" + printerShown + "': " + escapeForConsole(text));
   }
   const std::unique_ptr<PrinterHandle> printer = std::move(opened.handle);
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "unicode.h"
@@ -54,7 +56,12 @@ JsonReadFailure syntaxFailure(unsigned char c, std::string_view context) {
   return {JsonFailureKind::syntax, "invalid character " + quoteChar(c) + " " + std::string(context)};
 }
 
-// Pass 1: finds where the first value ends and whether it is well formed, without recursion.
+std::string_view kindOfValue(unsigned char first);
+JsonReadFailure wrongKind(unsigned char firstByteOfValue, std::string_view target);
+std::optional<std::string_view> memberNamed(std::string_view body, const JsonStringSpan& key);
+
+// Finds where the first value ends and whether it is well formed, without recursion, and notes
+// where the members of the outermost object lie.
 class ValueScanner {
  public:
   explicit ValueScanner(std::string_view text) : text_(text) {}
@@ -62,6 +69,10 @@ class ValueScanner {
   // The offset just past the value, or 0 with failure() set.
   size_t scan();
   const std::optional<JsonReadFailure>& failure() const { return failure_; }
+  // The first member of the wrong kind, or an outermost value that is neither object nor null.
+  const std::optional<JsonReadFailure>& wrongKindFound() const { return wrongKind_; }
+  const std::optional<JsonStringSpan>& printerName() const { return printerName_; }
+  const std::optional<JsonStringSpan>& dataBase64() const { return dataBase64_; }
 
  private:
   enum class Step { value, valueOrArrayEnd, keyOrObjectEnd, key, colon, afterValue };
@@ -76,6 +87,7 @@ class ValueScanner {
 
   bool takeStep(Step& step);
   bool beginValue(Step& step);
+  bool atMemberLevel() const { return open_.size() == 1 && open_.back() == Container::object; }
   bool open(Container container);
   bool continueAfterValue(Step& step);
   bool scanScalar();
@@ -89,6 +101,14 @@ class ValueScanner {
   size_t pos_ = 0;
   std::vector<Container> open_;
   std::optional<JsonReadFailure> failure_;
+
+  JsonStringSpan lastString_;  // the string scanString last read
+  // The field that the member whose key was just read fills, with its name.
+  std::optional<JsonStringSpan>* memberField_ = nullptr;
+  std::string_view memberName_;
+  std::optional<JsonReadFailure> wrongKind_;
+  std::optional<JsonStringSpan> printerName_;
+  std::optional<JsonStringSpan> dataBase64_;
 };
 
 size_t ValueScanner::scan() {
@@ -97,6 +117,7 @@ size_t ValueScanner::scan() {
     fail({JsonFailureKind::eof, "EOF"});
     return 0;
   }
+  if (current() != '{' && current() != 'n') wrongKind_ = wrongKind(current(), "print request of type object");
   Step step = Step::value;
   do {
     skipSpace();
@@ -129,7 +150,15 @@ bool ValueScanner::takeStep(Step& step) {
     case Step::key:
       if (c != '"') return syntaxError("looking for beginning of object key string");
       step = Step::colon;
-      return scanString();
+      if (!scanString()) return false;
+      memberField_ = nullptr;
+      if (atMemberLevel()) {
+        if (const auto name = memberNamed(text_, lastString_)) {
+          memberField_ = *name == "printer_name" ? &printerName_ : &dataBase64_;
+          memberName_ = *name;
+        }
+      }
+      return true;
     case Step::colon:
       if (c != ':') return syntaxError("after object key");
       ++pos_;
@@ -141,8 +170,14 @@ bool ValueScanner::takeStep(Step& step) {
   return false;
 }
 
+// A member's value is noted when it is a string; null leaves its field alone, and any other kind
+// is a fault reported once the whole value has proved well formed.
 bool ValueScanner::beginValue(Step& step) {
-  switch (current()) {
+  std::optional<JsonStringSpan>* const field = std::exchange(memberField_, nullptr);
+  const unsigned char first = current();
+  if (field != nullptr && first != '"' && first != 'n' && !wrongKind_)
+    wrongKind_ = wrongKind(first, "field " + std::string(memberName_) + " of type string");
+  switch (first) {
     case '{':
       step = Step::keyOrObjectEnd;
       return open(Container::object);
@@ -151,7 +186,9 @@ bool ValueScanner::beginValue(Step& step) {
       return open(Container::array);
     default:
       step = Step::afterValue;
-      return scanScalar();
+      if (!scanScalar()) return false;
+      if (field != nullptr && first == '"') *field = lastString_;
+      return true;
   }
 }
 
@@ -190,14 +227,19 @@ bool ValueScanner::scanScalar() {
 
 bool ValueScanner::scanString() {
   ++pos_;
+  lastString_ = {pos_, 0, true};
+  unsigned char bytesSeen = 0;  // bit 7 tells whether a byte above 0x7F was among them
   while (true) {
-    while (!atEnd() && kPlainStringByte[current()]) ++pos_;
+    while (!atEnd() && kPlainStringByte[current()]) bytesSeen |= static_cast<unsigned char>(text_[pos_++]);
     if (atEnd()) return truncated();
     if (current() == '"') {
+      lastString_.length = pos_ - lastString_.offset;
+      lastString_.plain = lastString_.plain && bytesSeen < 0x80;
       ++pos_;
       return true;
     }
     if (current() != '\\') return syntaxError("in string literal");
+    lastString_.plain = false;
     if (!scanEscape()) return false;
   }
 }
@@ -294,170 +336,99 @@ std::string foldedKey(std::string_view key) {
   return folded;
 }
 
-// Pass 2: walks a value pass 1 accepted and takes the top-level members into a PrintRequest.
-class MemberReader {
- public:
-  explicit MemberReader(std::string_view value) : text_(value) {}
-  void read(PrintRequest& request, std::optional<JsonReadFailure>& failure);
-
- private:
-  unsigned char current() const { return static_cast<unsigned char>(text_[pos_]); }
-  void skipSpace();
-  void readMembers(PrintRequest& request, std::optional<JsonReadFailure>& failure);
-  std::string* fieldFor(PrintRequest& request, std::string_view key, std::string_view& name) const;
-  void skipValue();
-  void skipString();
-  std::string readString();
-  void readEscape(std::string& out);
-  std::optional<uint32_t> hex4At(size_t at) const;
-
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
-void MemberReader::read(PrintRequest& request, std::optional<JsonReadFailure>& failure) {
-  skipSpace();
-  const unsigned char first = current();
-  if (first == 'n') return;
-  if (first != '{') {
-    failure = wrongKind(first, "print request of type object");
-    return;
-  }
-  ++pos_;
-  readMembers(request, failure);
-}
-
-void MemberReader::skipSpace() {
-  while (pos_ < text_.size() && isSpace(current())) ++pos_;
-}
-
-void MemberReader::readMembers(PrintRequest& request, std::optional<JsonReadFailure>& failure) {
-  while (true) {
-    skipSpace();
-    if (current() == '}') return;
-    if (current() == ',') {
-      ++pos_;
-      skipSpace();
+// Resolves the text of a string that the scanner accepted, left to right, into a sink that either
+// appends to a new string or writes over the text itself. Every piece of the value is at most as
+// long as the text it comes from, except U+FFFD for an invalid byte, so a sink that writes in
+// place never overtakes what is still to be read.
+template <class Sink>
+void resolveString(std::string_view text, Sink& sink) {
+  size_t pos = 0;
+  const auto hex4At = [&](size_t at) -> std::optional<uint32_t> {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
+    uint32_t unit = 0;
+    for (size_t i = at + 2; i < at + 6; ++i) {
+      const int digit = hexValue(static_cast<unsigned char>(text[i]));
+      if (digit < 0) return std::nullopt;
+      unit = unit << 4 | static_cast<uint32_t>(digit);
     }
-    const std::string key = readString();
-    skipSpace();
-    ++pos_;  // ':'
-    skipSpace();
-    std::string_view name;
-    std::string* field = fieldFor(request, key, name);
-    const unsigned char first = current();
-    if (field && first == '"') {
-      *field = readString();
-    } else if (field && first != 'n' && !failure) {
-      failure = wrongKind(first, "field " + std::string(name) + " of type string");
-      skipValue();
-    } else {
-      skipValue();
-    }
-  }
-}
-
-std::string* MemberReader::fieldFor(PrintRequest& request, std::string_view key, std::string_view& name) const {
-  static constexpr std::string_view printerName = "printer_name";
-  static constexpr std::string_view dataBase64 = "data_base64";
-  const std::string folded = foldedKey(key);
-  if (folded == printerName) {
-    name = printerName;
-    return &request.PrinterName;
-  }
-  if (folded == dataBase64) {
-    name = dataBase64;
-    return &request.DataBase64;
-  }
-  return nullptr;
-}
-
-// Values here are well formed and sit inside an object, so a scalar other than a string ends at
-// whitespace, ',' or '}'.
-void MemberReader::skipValue() {
-  const unsigned char first = current();
-  if (first == '"') return skipString();
-  if (first != '{' && first != '[') {
-    while (!isSpace(current()) && current() != ',' && current() != '}') ++pos_;
-    return;
-  }
-  size_t depth = 0;
-  do {
-    const unsigned char c = current();
-    if (c == '"') {
-      skipString();
+    return unit;
+  };
+  while (pos < text.size()) {
+    const size_t start = pos;
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80 && text[pos] != '\\') ++pos;
+    sink.append(text.substr(start, pos - start));
+    if (pos == text.size()) return;
+    if (text[pos] != '\\') {
+      const size_t length = validUtf8SequenceLength(text.substr(pos));
+      if (length == 0) {
+        sink.invalidByte(text[pos++]);
+      } else {
+        sink.append(text.substr(pos, length));
+        pos += length;
+      }
       continue;
     }
-    if (c == '{' || c == '[') ++depth;
-    if (c == '}' || c == ']') --depth;
-    ++pos_;
-  } while (depth > 0);
-}
-
-void MemberReader::skipString() {
-  ++pos_;
-  while (current() != '"') pos_ += current() == '\\' ? 2 : 1;
-  ++pos_;
-}
-
-std::string MemberReader::readString() {
-  std::string out;
-  ++pos_;
-  while (true) {
-    const size_t start = pos_;
-    while (current() < 0x80 && kPlainStringByte[current()]) ++pos_;
-    out.append(text_.substr(start, pos_ - start));
-    const unsigned char c = current();
-    if (c == '"') {
-      ++pos_;
-      return out;
-    }
-    if (c == '\\') {
-      readEscape(out);
-      continue;
-    }
-    const size_t length = validUtf8SequenceLength(text_.substr(pos_));
-    out.append(length == 0 ? kReplacementCharacter : text_.substr(pos_, length));
-    pos_ += length == 0 ? 1 : length;
-  }
-}
-
-void MemberReader::readEscape(std::string& out) {
-  const char c = text_[pos_ + 1];
-  if (c != 'u') {
     static constexpr std::string_view from = "bfnrt\\/\"";
     static constexpr std::string_view to = "\b\f\n\r\t\\/\"";
-    out.push_back(to[from.find(c)]);
-    pos_ += 2;
-    return;
+    const size_t simple = pos + 1 < text.size() ? from.find(text[pos + 1]) : std::string_view::npos;
+    if (simple != std::string_view::npos) {
+      pos += 2;
+      sink.append(to.substr(simple, 1));
+      continue;
+    }
+    const std::optional<uint32_t> escapedUnit = hex4At(pos);
+    if (!escapedUnit) {  // no escape at all (the scanner lets none through): kept as it stands
+      sink.append(text.substr(pos++, 1));
+      continue;
+    }
+    const uint32_t unit = *escapedUnit;
+    pos += 6;
+    char32_t character = static_cast<char32_t>(unit);
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      // Only a high surrogate directly followed by an escaped low one makes a character; any
+      // other surrogate stands for U+FFFD on its own and leaves the next escape to be read alone.
+      const std::optional<uint32_t> next = hex4At(pos);
+      if (unit <= 0xDBFF && next && *next >= 0xDC00 && *next <= 0xDFFF) {
+        character = static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (*next - 0xDC00));
+        pos += 6;
+      } else {
+        character = 0xFFFD;
+      }
+    }
+    std::string encoded;  // at most four bytes: no allocation
+    appendUtf8(encoded, character);
+    sink.append(encoded);
   }
-  const uint32_t unit = *hex4At(pos_);
-  pos_ += 6;
-  if (unit < 0xD800 || unit > 0xDFFF) {
-    appendUtf8(out, static_cast<char32_t>(unit));
-    return;
-  }
-  // Only a high surrogate directly followed by an escaped low one makes a character; any other
-  // surrogate stands for U+FFFD on its own and leaves the next escape to be read by itself.
-  const std::optional<uint32_t> next = hex4At(pos_);
-  if (unit <= 0xDBFF && next && *next >= 0xDC00 && *next <= 0xDFFF) {
-    appendUtf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (*next - 0xDC00)));
-    pos_ += 6;
-    return;
-  }
-  out.append(kReplacementCharacter);
 }
 
-// The code unit of the \uXXXX escape at `at`, if one is there.
-std::optional<uint32_t> MemberReader::hex4At(size_t at) const {
-  if (at + 6 > text_.size() || text_[at] != '\\' || text_[at + 1] != 'u') return std::nullopt;
-  uint32_t unit = 0;
-  for (size_t i = at + 2; i < at + 6; ++i) {
-    const int digit = hexValue(static_cast<unsigned char>(text_[i]));
-    if (digit < 0) return std::nullopt;
-    unit = unit << 4 | static_cast<uint32_t>(digit);
+struct AppendingSink {
+  std::string& out;
+  void append(std::string_view piece) { out.append(piece); }
+  void invalidByte(char) { out.append(kReplacementCharacter); }
+};
+
+struct InPlaceSink {
+  char* out;
+  // The piece may overlap the place it is written to.
+  void append(std::string_view piece) {
+    std::memmove(out, piece.data(), piece.size());
+    out += piece.size();
   }
-  return unit;
+  void invalidByte(char byte) { *out++ = byte; }
+};
+
+// A key of the member names has at most 12 characters, each at most six bytes as written ("\uXXXX").
+constexpr size_t kLongestMemberKey = 12 * 6;
+
+// The member name that the key matches, if any.
+std::optional<std::string_view> memberNamed(std::string_view body, const JsonStringSpan& key) {
+  static constexpr std::string_view printerName = "printer_name";
+  static constexpr std::string_view dataBase64 = "data_base64";
+  if (key.length > kLongestMemberKey) return std::nullopt;
+  const std::string folded = foldedKey(jsonStringValue(body, key));
+  if (folded == printerName) return printerName;
+  if (folded == dataBase64) return dataBase64;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -465,14 +436,40 @@ std::optional<uint32_t> MemberReader::hex4At(size_t at) const {
 PrintRequestReading readPrintRequest(std::string_view body) {
   PrintRequestReading reading;
   ValueScanner scanner(body);
-  const size_t end = scanner.scan();
+  reading.valueEnd = scanner.scan();
   if (scanner.failure()) {
     reading.failure = scanner.failure();
     return reading;
   }
-  reading.valueEnd = end;
-  MemberReader(body.substr(0, end)).read(reading.request, reading.failure);
+  reading.failure = scanner.wrongKindFound();
+  reading.printerName = scanner.printerName();
+  reading.dataBase64 = scanner.dataBase64();
   return reading;
+}
+
+std::string jsonStringValue(std::string_view body, const JsonStringSpan& span) {
+  const std::string_view text = body.substr(span.offset, span.length);
+  if (span.plain) return std::string(text);
+  std::string value;
+  value.reserve(text.size());
+  AppendingSink sink{value};
+  resolveString(text, sink);
+  return value;
+}
+
+std::span<char> resolveJsonStringInPlace(std::span<char> body, const JsonStringSpan& span) {
+  const std::span<char> text = body.subspan(span.offset, span.length);
+  if (span.plain) return text;
+  InPlaceSink sink{text.data()};
+  resolveString(std::string_view(text.data(), text.size()), sink);
+  return text.first(static_cast<size_t>(sink.out - text.data()));
+}
+
+PrintRequest takePrintRequest(std::string& body, const PrintRequestReading& reading) {
+  PrintRequest request;
+  if (reading.printerName) request.PrinterName = jsonStringValue(body, *reading.printerName);
+  if (reading.dataBase64) request.DataBase64 = resolveJsonStringInPlace(body, *reading.dataBase64);
+  return request;
 }
 
 }  // namespace bridge

@@ -3,14 +3,17 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace bridge {
 
-struct PrintRequest {
-  std::string PrinterName;
-  std::string DataBase64;
+// Where a JSON string lies in the body: the text between its quotes, escapes as written.
+struct JsonStringSpan {
+  size_t offset = 0;
+  size_t length = 0;
+  bool plain = true;  // no escape and no byte above 0x7F: the value is the text as it stands
 };
 
 enum class JsonFailureKind { eof, unexpectedEof, syntax, wrongKind };
@@ -21,17 +24,40 @@ struct JsonReadFailure {
 };
 
 struct PrintRequestReading {
-  PrintRequest request;
+  // The last string given for each member; none when it is absent or only ever null.
+  std::optional<JsonStringSpan> printerName;
+  std::optional<JsonStringSpan> dataBase64;
   std::optional<JsonReadFailure> failure;
   size_t valueEnd = 0;  // offset just past the one JSON value that was read (0 when none was complete)
 };
 
-// Reads one JSON value from the start of body into a PrintRequest. What follows that value is not
-// looked at. The whole value is checked before any member is taken, so a syntax error anywhere wins
-// over a member of the wrong kind; of several wrong kinds the first is reported, and the members
-// that could be taken are still filled. Keys match the member names under Unicode simple case
-// folding, a null member leaves its field alone, and a repeated key keeps its last string.
-// Nesting is limited to 10000 objects and arrays, the outermost one included.
+// Reads one JSON value from the start of body, in one pass, and notes where the print request's
+// members lie. What follows that value is not looked at. The whole value is checked before a
+// wrong kind of member is reported, so a syntax error anywhere wins over it; of several wrong
+// kinds the first is reported, and the members that could be taken are still noted. Keys match
+// the member names under Unicode simple case folding, a null member leaves its field alone, and a
+// repeated key keeps its last string. Nesting is limited to 10000 objects and arrays, the
+// outermost one included.
 PrintRequestReading readPrintRequest(std::string_view body);
+
+// The string's value: escapes resolved, bytes that are not valid UTF-8 replaced by U+FFFD.
+std::string jsonStringValue(std::string_view body, const JsonStringSpan& span);
+
+// The string's value resolved in place: it takes the first bytes of the string's own text in
+// `body`, which it never outgrows. Bytes that are not valid UTF-8 are kept as they stand, since
+// U+FFFD would take more room than they do; up to the first of them the value is that of
+// jsonStringValue.
+std::span<char> resolveJsonStringInPlace(std::span<char> body, const JsonStringSpan& span);
+
+struct PrintRequest {
+  std::string PrinterName;
+  // The Base64 text, resolved in place in the body it was read from. It is all ASCII when it is
+  // valid Base64: its first byte that is not valid UTF-8 is also the first Base64 fault.
+  std::span<char> DataBase64;
+};
+
+// The request that a reading without failure found in `body`, whose data_base64 text is
+// resolved in place.
+PrintRequest takePrintRequest(std::string& body, const PrintRequestReading& reading);
 
 }  // namespace bridge

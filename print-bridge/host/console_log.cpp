@@ -6,6 +6,7 @@
 
 #include "host/console_output.h"
 #include "host/local_time.h"
+#include "unicode.h"
 
 namespace bridge {
 
@@ -19,7 +20,51 @@ void appendTwoDigits(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
+// "\x1b" for prefix "\x" and 0x1B.
+void appendEscape(std::string& out, std::string_view prefix, unsigned char value) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += prefix;
+  out.push_back(hex[value >> 4]);
+  out.push_back(hex[value & 0xF]);
+}
+
 }  // namespace
+
+std::string escapeForConsole(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7f) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    switch (byte) {
+      case '\n': out += "\\n"; ++i; continue;
+      case '\r': out += "\\r"; ++i; continue;
+      case '\t': out += "\\t"; ++i; continue;
+      default: break;
+    }
+    if (byte < 0x80) {
+      appendEscape(out, "\\x", byte);
+      ++i;
+      continue;
+    }
+    const size_t length = validUtf8SequenceLength(text.substr(i));
+    if (length == 0) {
+      appendEscape(out, "\\x", byte);
+      ++i;
+    } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      // U+0080 to U+009F: the C1 controls, among them CSI and OSC.
+      appendEscape(out, "\\u00", static_cast<unsigned char>(text[i + 1]));
+      i += 2;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
 
 // "2026/12/15 10:23:46 ": the local date and time at which an entry is begun.
 std::string logPrefix(std::time_t moment) {

@@ -14,6 +14,12 @@ void logLine(std::string_view message);
 // Writes an entry, then ends the process with exit status 1.
 [[noreturn]] void logFatal(std::string_view message);
 
+// Text from a request as a console line may carry it: every control character (C0, DEL, C1) is
+// written escaped ("\n", "\x1b", "\u0085"), so that the text can neither begin a line of its own
+// nor send a control sequence to the terminal. Every other character stays as it is; bytes that
+// are not valid UTF-8 are escaped as "\xff" too.
+std::string escapeForConsole(std::string_view text);
+
 // "2026/12/15 10:23:46 ", the prefix of an entry begun at that moment.
 std::string logPrefix(std::time_t moment);
 // The entry as it is written, for a message begun at the current time.

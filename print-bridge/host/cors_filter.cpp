@@ -53,15 +53,6 @@ std::vector<std::string_view> headerListItems(std::string_view line) {
 
 }  // namespace
 
-CorsSettings bridgeCorsSettings() {
-  return CorsSettings{
-      {"http://localhost:5173", "http://localhost:5003", "https://app.tellumo.com", "https://*.tellumo.com"},
-      {"GET", "POST", "OPTIONS"},
-      {"Content-Type", "Authorization", "X-Requested-With"},
-      300,
-  };
-}
-
 std::string canonicalHeaderName(std::string_view name) {
   if (!std::all_of(name.begin(), name.end(), isTokenCharacter)) return std::string(name);
   std::string canonical(name);
@@ -74,7 +65,7 @@ std::string canonicalHeaderName(std::string_view name) {
   return canonical;
 }
 
-CorsFilter::CorsFilter(const CorsSettings& settings, const Handler& next)
+CorsFilter::CorsFilter(const CorsSettings& settings, const HandlerChain& next)
     : methods_(settings.allowedMethods), maxAge_(std::to_string(settings.maxAgeSeconds)), next_(next) {
   for (const auto& entry : settings.allowedOrigins) {
     const std::string origin = lowerAscii(entry);
@@ -139,7 +130,7 @@ void CorsFilter::answerPreflight(Response& response, const Request& request) con
   response.headers().add("Access-Control-Max-Age", maxAge_);
 }
 
-const Endpoint* CorsFilter::dispatch(Response& response, const Request& request) const {
+const Endpoint* CorsFilter::endpointFor(Response& response, const Request& request) const {
   if (isPreflight(request)) {
     answerPreflight(response, request);
     response.commit(204);
@@ -155,7 +146,7 @@ const Endpoint* CorsFilter::dispatch(Response& response, const Request& request)
     repeatLines(response, request, "Origin", "Access-Control-Allow-Origin");
     response.headers().add("Access-Control-Allow-Credentials", "true");
   }
-  return next_.dispatch(response, request);
+  return next_.endpointFor(response, request);
 }
 
 }  // namespace bridge

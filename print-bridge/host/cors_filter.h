@@ -18,19 +18,16 @@ struct CorsSettings {
   int maxAgeSeconds = 0;
 };
 
-// The bridge's fixed settings: the web application's origins in development and production.
-CorsSettings bridgeCorsSettings();
-
 // "content-type" becomes "Content-Type"; a name that is not all token characters stays as it is.
 std::string canonicalHeaderName(std::string_view name);
 
-class CorsFilter : public Handler {
+class CorsFilter : public HandlerChain {
  public:
-  CorsFilter(const CorsSettings& settings, const Handler& next);
+  CorsFilter(const CorsSettings& settings, const HandlerChain& next);
 
   // Answers a preflight (204) and an actual request from an origin outside the list (403); adds
   // its headers to every other request and hands it on to the next handler.
-  const Endpoint* dispatch(Response& response, const Request& request) const override;
+  const Endpoint* endpointFor(Response& response, const Request& request) const override;
 
   bool originAllowed(std::string_view origin) const;
 
@@ -48,7 +45,7 @@ class CorsFilter : public Handler {
   std::vector<std::string> methods_;
   std::vector<std::string> headers_;
   std::string maxAge_;
-  const Handler& next_;
+  const HandlerChain& next_;
 };
 
 }  // namespace bridge

@@ -1,6 +1,7 @@
-// An HTTP/1.0 and HTTP/1.1 server over plain TCP. Every connection is served by a coroutine of its
-// own on a small pool of I/O threads; requests whose handler may block run on a thread of their
-// own, so any number of them can wait at once without holding up other connections.
+// An HTTP/1.0 and HTTP/1.1 server over plain TCP. It accepts connections and serves each with a
+// coroutine of its own (HttpConnection) on a small pool of event loops, one per I/O thread;
+// endpoints that may block run on threads of their own (WorkerThreads). It knows nothing of what
+// it serves: the handler chain decides.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,7 @@ namespace bridge {
 
 class HttpServer {
  public:
-  explicit HttpServer(const Handler& handler);
+  explicit HttpServer(const HandlerChain& handlers);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

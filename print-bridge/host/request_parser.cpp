@@ -1,5 +1,7 @@
 #include "host/request_parser.h"
 
+#include <algorithm>
+
 namespace bridge {
 
 namespace {
@@ -22,7 +24,8 @@ void RequestParser::on_field_impl(boost::beast::http::field, string_view name, s
 }
 
 std::size_t RequestParser::on_body_impl(string_view bytes, error_code&) {
-  if (body_ != nullptr) body_->append(bytes.data(), bytes.size());
+  if (body_ != nullptr && bodyBytes_ < keepLimit_)
+    body_->append(bytes.data(), static_cast<size_t>(std::min<std::uint64_t>(bytes.size(), keepLimit_ - bodyBytes_)));
   bodyBytes_ += bytes.size();
   return bytes.size();
 }

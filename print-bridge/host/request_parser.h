@@ -24,8 +24,12 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   // How many bytes the caller has buffered: the head, once it is parsed, holds no more than that,
   // so its header lines get their room in one piece.
   void headWithin(size_t bytes) { headWithin_ = bytes; }
-  // Body bytes parsed from now on are appended to `body`, or dropped when it is null.
-  void sendBodyTo(std::string* body) { body_ = body; }
+  // Body bytes parsed from now on are appended to `body` up to `limit` bytes in all, or dropped
+  // when it is null; past the limit they are only counted.
+  void sendBodyTo(std::string* body, std::uint64_t limit) {
+    body_ = body;
+    keepLimit_ = limit;
+  }
   // Body bytes parsed so far, kept or dropped.
   std::uint64_t bodyBytes() const { return bodyBytes_; }
 
@@ -47,6 +51,7 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   Request& request_;
   size_t headWithin_ = 0;
   std::string* body_ = nullptr;
+  std::uint64_t keepLimit_ = 0;
   std::uint64_t bodyBytes_ = 0;
 };
 

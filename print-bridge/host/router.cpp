@@ -32,7 +32,7 @@ void notFound(Response& response) {
 
 void Router::add(std::string path, Endpoint endpoint) { routes_.push_back({std::move(path), std::move(endpoint)}); }
 
-const Endpoint* Router::dispatch(Response& response, const Request& request) const {
+const Endpoint* Router::endpointFor(Response& response, const Request& request) const {
   if (request.target == "*") {
     // The server-wide target names no resource: only "OPTIONS *" means something, and the
     // server answers that itself.

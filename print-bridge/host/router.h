@@ -8,13 +8,13 @@
 
 namespace bridge {
 
-class Router : public Handler {
+class Router : public HandlerChain {
  public:
   void add(std::string path, Endpoint endpoint);
 
   // Answers a target of "*", an unclean path (301), a path without a route (404) and a method
   // the path's endpoint does not serve (405); hands every other request to its endpoint.
-  const Endpoint* dispatch(Response& response, const Request& request) const override;
+  const Endpoint* endpointFor(Response& response, const Request& request) const override;
 
  private:
   struct Route {

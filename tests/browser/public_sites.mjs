@@ -12,9 +12,11 @@
 // answer is one JSON line on standard output:
 //   {"op": "permission", "origin", "setting": "granted" | "denied" | "prompt"}
 //   {"op": "open", "origin", "query"?}        opens the example page; answers what it shows
-//   {"op": "click", "selector"}               clicks and waits until the page has done its step
+//   {"op": "click", "selector", "count"?}     clicks (twice: a double click) and waits until the page has done its step
 //   {"op": "select", "printer"}              chooses a printer in the page's list
-//   {"op": "calls", "calls": [...], "timeoutMs"?}  calls the client in the page, answers each outcome
+//   {"op": "calls", "calls": [...], "timeoutMs"?}  calls the client in the page, answers each outcome;
+//                                             a call is {"name": a PrintBridge method} or
+//                                             {"name": "print" | "receiptPrinter", "printer", "base64"}
 //   {"op": "screenshot", "path"}
 //   {"op": "quit"}
 // Every answer has "ok"; a failed command answers {"ok": false, "error"}. The first line, before
@@ -22,7 +24,8 @@
 import { readFile } from "node:fs/promises";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
-import { bytesToBase64, escpos } from "../../clients/js/index.js";
+import { bytesToBase64 } from "../../clients/js/index.js";
+import { testReceipt } from "../../examples/web/receipt.js";
 import { serveRepository } from "./serve.mjs";
 import { watchBridgeTraffic } from "./bridge_traffic.mjs";
 
@@ -70,6 +73,8 @@ async function shows() {
       printers: visible("printing") ? [...document.querySelectorAll("#printer option")].map((o) => o.value) : [],
       status: text("status"),
       access: await new PrintBridge().accessState(),
+      // The words of the receipt's preview beside the Print button, line by line as drawn.
+      preview: [...document.querySelectorAll("#preview svg text")].map((t) => t.textContent.trim()).filter(Boolean),
     };
   });
 }
@@ -91,8 +96,8 @@ const commands = {
     return { shows: await shows(), network: traffic.lines() };
   },
 
-  async click({ selector }) {
-    await page.click(selector);
+  async click({ selector, count = 1 }) {
+    await page.click(selector, { clickCount: count });
     await settled();
     return { shows: await shows(), network: traffic.lines() };
   },
@@ -111,15 +116,25 @@ const commands = {
   // Each call's outcome: {value} or the BridgeError's fields.
   async calls({ calls, timeoutMs }) {
     const outcomes = await page.evaluate(async ({ calls, timeoutMs }) => {
-      const { PrintBridge, BridgeError } = await import("/clients/js/index.js");
+      const { PrintBridge, BridgeError, BridgeReceiptPrinter } = await import("/clients/js/index.js");
       const bridge = new PrintBridge(timeoutMs ? { timeoutMs } : {});
       const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      // The printer object as an app drives it: connect, print an array of byte values, disconnect.
+      const throughPrinterObject = async ({ printer: name, base64 }) => {
+        const printer = new BridgeReceiptPrinter({ printer: name, ...(timeoutMs ? { timeoutMs } : {}) });
+        const events = [];
+        for (const type of ["connected", "disconnected"]) printer.addEventListener(type, (d) => events.push(`${type} ${d.name}`));
+        const device = await printer.connect();
+        const reply = await printer.print([...bytes(base64)]);
+        await printer.disconnect();
+        return { device, reply, events };
+      };
       const outcomes = [];
       for (const call of calls) {
         const started = performance.now();
         try {
-          const value = call.name === "print"
-            ? await bridge.print(call.printer, bytes(call.base64))
+          const value = call.name === "print" ? await bridge.print(call.printer, bytes(call.base64))
+            : call.name === "receiptPrinter" ? await throughPrinterObject(call)
             : await bridge[call.name]();
           outcomes.push({ value, ms: performance.now() - started });
         } catch (failure) {
@@ -144,7 +159,7 @@ const commands = {
 const input = createInterface({ input: process.stdin });
 try {
   // The bytes of the test receipt that the page prints.
-  console.log(JSON.stringify({ ok: true, testReceipt: bytesToBase64(escpos.testReceipt("Print Bridge test")) }));
+  console.log(JSON.stringify({ ok: true, testReceipt: bytesToBase64(testReceipt()) }));
   for await (const line of input) {
     const command = JSON.parse(line);
     if (command.op === "quit") break;

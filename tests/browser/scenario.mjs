@@ -5,7 +5,8 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
-import { escpos, bytesToBase64 } from "../../clients/js/index.js";
+import { bytesToBase64 } from "../../clients/js/index.js";
+import { testReceipt } from "../../examples/web/receipt.js";
 import { serveRepository } from "./serve.mjs";
 import { watchBridgeTraffic } from "./bridge_traffic.mjs";
 
@@ -34,7 +35,7 @@ const context = await chromium.launchPersistentContext(profile, {
          "--disable-component-update", "--disable-sync", "--disable-quic"],
 });
 
-const result = { expectedReceipt: bytesToBase64(escpos.testReceipt("Print Bridge test")) };
+const result = { expectedReceipt: bytesToBase64(testReceipt()) };
 try {
   // The web application's own origin: reads health and printers, prints a test receipt.
   const allowed = await openFrom(context, "http://localhost:5173");

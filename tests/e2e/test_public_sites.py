@@ -40,7 +40,7 @@ SAYS = {
     "needs-access": "this site needs your permission to reach the printer bridge",
     "blocked-by-browser": "click the lock icon next to the address and allow access to apps on this device",
     "origin-refused": "does not accept print jobs from this site",
-    "timeout": "did not answer in time. A receipt sent just now may still come out",
+    "timeout": "did not answer in time, so it is not known whether the receipt printed",
     "not-running": "The printer bridge is not running on this computer.",
 }
 
@@ -180,33 +180,42 @@ class PublicSitesTest(unittest.TestCase):
                 self.assert_shows(shows, "ready", "granted")
                 self.assertEqual(shows["printers"], ["Bar", "Kitchen"])
 
-                # The cashier's test receipt, from the page's button.
+                # The cashier's test receipt, from the page's button: the page prints it through
+                # BridgeReceiptPrinter and shows its preview beside the button.
+                self.assertEqual(shows["preview"][0], "Print Bridge test", shows)
+                # A double click prints once: the button is disabled while the print runs.
                 self.chromium.send("select", printer=printer)
-                answer = self.chromium.send("click", selector="#print")
+                answer = self.chromium.send("click", selector="#print", count=2)
                 self.assertEqual(answer["shows"]["status"], f"Printed {len(self.receipt)} bytes on {printer}.")
                 self.assertEqual(self.jobs(printer, 1), [self.receipt])
+                time.sleep(0.5)  # a second job, had the second click printed, would be here by now
+                self.assertEqual(self.cups.listeners[printer].take_jobs(), [])
                 # A JSON body makes the browser ask the bridge first: the preflight, then the print.
                 self.assertIn("OPTIONS /print 204", answer["network"])
                 self.assertIn("POST /print 200", answer["network"])
                 self.screenshot("ready-printed-" + origin.split("//")[1])
 
-                # A printer gone since the page listed them: the bridge's own failure, in the page.
+                # A printer gone since the page listed them: the printer object finds it gone.
                 self.chromium.send("select", printer="Gone")
                 status = self.chromium.send("click", selector="#print")["shows"]["status"]
                 self.assertTrue(status.startswith("Not printed. The printer bridge could not do it. "
-                                                  "Failed to open printer: "), status)
+                                                  "No such printer: "), status)
                 self.screenshot("bridge-failure-" + origin.split("//")[1])
 
-                # The client in the page: every byte value unchanged, and the bridge's own failure.
-                health, printers, printed, refused = self.chromium.send("calls", calls=[
+                # The client in the page: every byte value unchanged, and the bridge's own failure;
+                # the printer object prints the receipt, given as an array of byte values.
+                health, printers, printed, refused, through_object = self.chromium.send("calls", calls=[
                     {"name": "health"}, {"name": "listPrinters"},
                     {"name": "print", "printer": other, "base64": base64.b64encode(every_byte).decode()},
                     {"name": "print", "printer": "No such printer", "base64": "SGVsbG8K"},
+                    {"name": "receiptPrinter", "printer": other, "base64": base64.b64encode(self.receipt).decode()},
                 ])["outcomes"]
                 self.assertEqual((health["value"]["status"], health["value"]["version"]), ("ok", "1.0.0"))
                 self.assertEqual(printers["value"], {"printers": ["Bar", "Kitchen"], "count": 2})
                 self.assertEqual(printed["value"]["bytes_written"], len(every_byte), printed)
-                self.assertEqual(self.jobs(other, 1), [every_byte])
+                self.assertEqual(self.jobs(other, 2), [every_byte, self.receipt])
+                self.assertEqual(through_object["value"]["device"]["name"], other, through_object)
+                self.assertEqual(through_object["value"]["events"], [f"connected {other}", f"disconnected {other}"])
                 self.assertEqual((refused["isBridgeError"], refused["code"], refused["status"], refused["error"]),
                                  (True, "bridge-failure", 500, "Failed to open printer"), refused)
                 self.assertTrue(refused["detail"], refused)
@@ -269,7 +278,8 @@ class PublicSitesTest(unittest.TestCase):
             ("blocked-and-not-running", SHOP3, None, "stopped", "blocked-by-browser"),
         ]
         calls = [{"name": "health"}, {"name": "listPrinters"},
-                 {"name": "print", "printer": "Kitchen", "base64": base64.b64encode(self.receipt).decode()}]
+                 {"name": "print", "printer": "Kitchen", "base64": base64.b64encode(self.receipt).decode()},
+                 {"name": "receiptPrinter", "printer": "Kitchen", "base64": base64.b64encode(self.receipt).decode()}]
         try:
             for name, origin, permission, bridge, state in cases:
                 with self.subTest(name):
@@ -282,18 +292,27 @@ class PublicSitesTest(unittest.TestCase):
                     if bridge == "hung":
                         # A till that printed a moment ago: the browser still holds the bridge's
                         # answer to the preflight (for 5 minutes) and sends the next print at once.
-                        self.chromium.send("open", origin=origin)
-                        self.chromium.send("calls", calls=calls[2:])
+                        self.chromium.send("open", origin=origin, query=query)
+                        self.chromium.send("select", printer="Kitchen")
+                        self.chromium.send("click", selector="#print")
                         self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
                         os.kill(self.bridge.process.pid, signal.SIGSTOP)
                     log_mark = len(self.bridge.messages())
                     try:
+                        if bridge == "hung":
+                            # The page's next print runs into the time limit: it cannot say
+                            # whether the receipt printed.
+                            status = self.chromium.send("click", selector="#print")["shows"]["status"]
+                            self.assertTrue(status.startswith("Perhaps printed. " + "The printer bridge " +
+                                                              SAYS["timeout"]), status)
                         answer = self.chromium.send("open", origin=origin, query=query)
                         if permission is None:
                             self.assert_shows(answer["shows"], "needs-access", "prompt")
                             answer = self.chromium.send("click", selector="#connect")
                         self.assert_shows(answer["shows"], state, permission or "denied")
                         self.assertEqual(answer["shows"]["button"], "Try again")
+                        # The receipt's preview needs no bridge.
+                        self.assertIn("Thank you!", answer["shows"]["preview"])
                         self.screenshot(name)
                         outcomes = self.chromium.send("calls", calls=calls, timeoutMs=timeout)
                     finally:
@@ -317,9 +336,9 @@ class PublicSitesTest(unittest.TestCase):
                                       outcomes["network"])
                         self.assertFalse([e for e in outcomes["network"] if e.startswith("POST /print 2")])
                     if state == "timeout":
-                        # The print that timed out waited in the bridge's socket: it comes out once
-                        # the bridge wakes, as the page warns.
-                        self.assertEqual(self.jobs("Kitchen", 1), [self.receipt])
+                        # The prints that timed out (the page's and the client's) waited in the
+                        # bridge's socket: they come out once the bridge wakes, as the page warns.
+                        self.assertEqual(self.jobs("Kitchen", 2), [self.receipt] * 2)
                     else:
                         self.assert_nothing_printed(log_mark)
         finally:

@@ -56,6 +56,11 @@ TEST(DecodeBase64, DecodesValidTexts) {
     std::string bytes = "stale";
     EXPECT_EQ(decodeBase64(c.text, bytes), std::nullopt);
     EXPECT_EQ(bytes, c.bytes);
+    // In place, the bytes take the front of the text's own storage.
+    std::string storage = c.text;
+    const Base64Decoding decoding = decodeBase64InPlace(storage);
+    EXPECT_EQ(decoding.failure, std::nullopt);
+    EXPECT_EQ(storage.substr(0, decoding.size), c.bytes);
   }
 }
 

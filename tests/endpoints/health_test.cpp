@@ -96,7 +96,7 @@ TEST(HandleHealth, RepliesWithStatusVersionOsAndTimeThenLogs) {
   Response response;
   Request request;
   request.method = "GET";
-  handleHealth(response, request);
+  handleHealth(response, request, "1.0.0");
 
   EXPECT_EQ(response.status(), 200);
   EXPECT_EQ(*response.committedHeaders().first("Content-Type"), "application/json");

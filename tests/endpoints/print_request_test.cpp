@@ -29,6 +29,11 @@ std::string shown(std::string_view body) {
   return ::testing::PrintToString(std::string(body.substr(0, limit))) + "... (" + std::to_string(body.size()) + " bytes)";
 }
 
+// A member's value where the reading found it, or "" when it found none.
+std::string valueOf(const std::optional<JsonStringSpan>& span, std::string_view body) {
+  return span ? jsonStringValue(body, *span) : "";
+}
+
 bool failedToRead(const PrintRequestReading& reading) {
   return reading.failure && reading.failure->kind != JsonFailureKind::wrongKind;
 }
@@ -45,8 +50,8 @@ void expectFailure(const FailureCase& c, JsonFailureKind kind) {
   EXPECT_EQ(reading.failure->kind, kind);
   EXPECT_EQ(reading.failure->text, c.text);
   EXPECT_EQ(reading.valueEnd, 0u);
-  EXPECT_EQ(reading.request.PrinterName, "");
-  EXPECT_EQ(reading.request.DataBase64, "");
+  EXPECT_FALSE(reading.printerName);
+  EXPECT_FALSE(reading.dataBase64);
 }
 
 TEST(ReadPrintRequest, ReportsEofWhenTheBodyHoldsNoValue) {
@@ -155,8 +160,8 @@ void expectRead(const ReadCase& c) {
     EXPECT_EQ(reading.failure->kind, JsonFailureKind::wrongKind);
     EXPECT_EQ(reading.failure->text, c.failure);
   }
-  EXPECT_EQ(reading.request.PrinterName, c.printerName);
-  EXPECT_EQ(reading.request.DataBase64, c.dataBase64);
+  EXPECT_EQ(valueOf(reading.printerName, c.body), c.printerName);
+  EXPECT_EQ(valueOf(reading.dataBase64, c.body), c.dataBase64);
 }
 
 TEST(ReadPrintRequest, ReportsTheFirstValueOfTheWrongKind) {
@@ -254,6 +259,38 @@ TEST(ReadPrintRequest, ResolvesEscapesAndReplacesInvalidUtf8) {
   }
 }
 
+// The print handler resolves data_base64 where it lies in the body. That gives the value the copy
+// gives up to the first byte that is not valid UTF-8, which is kept as it stands: any byte above
+// 0x7F is the first fault of the Base64 text, wherever U+FFFD would have stood.
+TEST(ReadPrintRequest, ResolvesInPlaceAsACopyDoesUpToTheFirstInvalidByte) {
+  struct InPlaceCase {
+    std::string literal;
+    std::string value;
+  };
+  const InPlaceCase cases[] = {
+      {R"("QUJD")", "QUJD"},
+      {R"("QUJD\r\nREVG\n")", "QUJD\r\nREVG\n"},
+      {R"("QU\/D\u0041\u00e9\ud83d\udda8\ud83d")", "QU/DA\xc3\xa9\xf0\x9f\x96\xa8\xef\xbf\xbd"},
+      {"\"a\\n\xc3\xa9\xffz\"", "a\n\xc3\xa9\xffz"},
+      {"\"\xe2\x82\\u0041\"", "\xe2\x82" "A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.literal);
+    std::string body = R"({"printer_name":"p","data_base64":)" + c.literal + "}";
+    const PrintRequestReading reading = readPrintRequest(body);
+    ASSERT_FALSE(reading.failure);
+    const std::string copy = valueOf(reading.dataBase64, body);
+    const PrintRequest request = takePrintRequest(body, reading);
+    const std::string inPlace(request.DataBase64.data(), request.DataBase64.size());
+    EXPECT_EQ(inPlace, c.value);
+    const size_t invalid = c.value.find_first_of("\xff\xe2");
+    EXPECT_EQ(inPlace.substr(0, invalid), copy.substr(0, invalid));
+    // The value lies in the body, where its text began.
+    EXPECT_EQ(request.DataBase64.data(), body.data() + reading.dataBase64->offset);
+    EXPECT_EQ(request.PrinterName, "p");
+  }
+}
+
 TEST(ReadPrintRequest, StopsAtTheEndOfTheFirstValue) {
   struct EndCase {
     std::string body;
@@ -281,7 +318,7 @@ TEST(ReadPrintRequest, StopsAtTheEndOfTheFirstValue) {
     const PrintRequestReading reading = readPrintRequest(c.body);
     EXPECT_FALSE(failedToRead(reading)) << reading.failure->text;
     EXPECT_EQ(reading.valueEnd, c.valueEnd);
-    EXPECT_EQ(reading.request.PrinterName, c.printerName);
+    EXPECT_EQ(valueOf(reading.printerName, c.body), c.printerName);
   }
 }
 
@@ -324,8 +361,8 @@ TEST(ReadPrintRequest, ReadsLargeBodiesInLinearTime) {
     SCOPED_TRACE(shown(c.body));
     const PrintRequestReading reading = readPrintRequest(c.body);
     EXPECT_EQ(reading.valueEnd, c.body.size());
-    EXPECT_EQ(reading.request.PrinterName, c.printerName);
-    EXPECT_EQ(reading.request.DataBase64, c.dataBase64);
+    EXPECT_EQ(valueOf(reading.printerName, c.body), c.printerName);
+    EXPECT_EQ(valueOf(reading.dataBase64, c.body), c.dataBase64);
     EXPECT_EQ(reading.failure ? reading.failure->text : "", c.failure);
   }
   // About 100 MB in all: a linear reader needs about a second with the sanitizers, one that

@@ -147,6 +147,30 @@ TEST(HandlePrint, AWrongKindOfValueIsAnInvalidPayload) {
   EXPECT_TRUE(spooler.calls().empty());
 }
 
+// A name is written into the console with its control characters escaped: one request makes
+// exactly its own lines, and the reply still carries the name as received.
+TEST(HandlePrint, APrinterNameCannotForgeConsoleLines) {
+  ScriptedSpooler spooler;
+  spooler.failingStep = Step::open;
+  const Served served = print(spooler, R"({"printer_name":"Nope\n2026/12/15 10:00:00 \u2705 Sent\u001b]0;x\u0007","data_base64":"QQ=="})");
+  EXPECT_EQ(served.response.status(), 500);
+  const std::string shown = "Nope\\n2026/12/15 10:00:00 \u2705 Sent\\x1b]0;x\\x07";
+  EXPECT_EQ(served.log, (Lines{"🖨️  Print job received for: " + shown, "📄 Decoded 1 bytes of ESC/POS data",
+                               "❌ Failed to open printer '" + shown + "': The printer name is invalid."}));
+  EXPECT_EQ(spooler.calls(), Lines{"open Nope\n2026/12/15 10:00:00 \u2705 Sent\x1b]0;x\x07"});
+}
+
+TEST(HandlePrint, ATooLargeBodyIsRefusedWithItsOwnReplyAndLine) {
+  testing::CapturedLog log;
+  Response response;
+  Request request;
+  refusePrintTooLarge(response, request);
+  EXPECT_EQ(response.status(), 413);
+  EXPECT_EQ(response.body(),
+            "{\"error\":\"Receipt too large\",\"message\":\"a print request may hold at most 134217728 bytes\"}\n");
+  EXPECT_EQ(log.messages(), Lines{"❌ Receipt too large: a print request may hold at most 134217728 bytes"});
+}
+
 TEST(HandlePrint, Base64OfOnlyLineBreaksEndsTheJobUnprinted) {
   ScriptedSpooler spooler;
   const Served served = print(spooler, R"({"printer_name":"Kitchen","data_base64":"\r\n"})");

@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(c >= 0x20 && c != '<' && c != '>' && c != '&');  // compact and safe inside HTML
     i += n;
   }
-  const bridge::PrintRequestReading reading = bridge::readPrintRequest("{\"printer_name\":" + json + "}");
-  check(!reading.failure);
-  check(reading.request.PrinterName == expected);
+  const std::string body = "{\"printer_name\":" + json + "}";
+  const bridge::PrintRequestReading reading = bridge::readPrintRequest(body);
+  check(!reading.failure && reading.printerName);
+  check(bridge::jsonStringValue(body, *reading.printerName) == expected);
   return 0;
 }

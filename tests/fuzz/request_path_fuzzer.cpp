@@ -21,8 +21,8 @@ namespace {
 
 struct Bridge {
   bridge::testing::ScriptedSpooler spooler;
-  bridge::BridgeService service{spooler};
-  bridge::HttpServer server{service.handler()};
+  bridge::BridgeService service{spooler, bridge::bridgeSettings()};
+  bridge::HttpServer server{service.handlers()};
   std::thread thread;
 
   Bridge() {

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "service.h"
+
 namespace bridge {
 namespace {
 
 using Lines = std::vector<std::pair<std::string, std::string>>;
 
 // Records whether the route table was reached.
-class NextHandler : public Handler {
+class NextHandler : public HandlerChain {
  public:
-  const Endpoint* dispatch(Response& response, const Request&) const override {
+  const Endpoint* endpointFor(Response& response, const Request&) const override {
     reached = true;
     response.write("next");
     return nullptr;
@@ -27,13 +29,13 @@ struct Outcome {
 
 Outcome filter(const std::string& method, const Lines& requestLines) {
   NextHandler next;
-  CorsFilter cors(bridgeCorsSettings(), next);
+  CorsFilter cors(bridgeSettings().crossOrigin, next);
   Request request;
   request.method = method;
   request.path = "/printers";
   for (const auto& [name, value] : requestLines) request.headers.add(name, value);
   Response response;
-  cors.dispatch(response, request);
+  cors.endpointFor(response, request);
   Lines headers;
   for (const auto line : response.committedHeaders()) headers.emplace_back(line.name, line.value);
   return {response.status(), headers, next.reached, response.body()};

@@ -27,9 +27,15 @@ class ServerTest : public ::testing::Test {
       response.headers().set("Content-Type", "text/plain");
       response.write(request.method + " " + request.path + " " + request.body);
     };
-    routes.add("/health", {"GET", handleHealth});
+    routes.add("/health", {"GET", [](Response& r, Request& q) { handleHealth(r, q, "1.0.0"); }});
     routes.add("/echo", {"GET", echo});
-    routes.add("/post", {"POST", echo, /*readsBody=*/true});
+    routes.add("/post", {.method = "POST", .serve = echo, .body = BodyIntake{.limit = 1 << 20}});
+    routes.add("/limited", {.method = "POST",
+                            .serve = echo,
+                            .body = BodyIntake{.limit = 16, .refuseTooLarge = [](Response& response, Request& request) {
+                                                 response.commit(413);
+                                                 response.write("too large, kept " + std::to_string(request.body.size()));
+                                               }}});
     routes.add("/size", {"GET", [](Response& response, Request& request) {
                            response.write(std::string(std::stoul(request.query), 'x'));
                          }});
@@ -236,6 +242,54 @@ TEST_F(ServerTest, SendsContinueOnlyWhenAnEndpointReadsTheBody) {
   }
 }
 
+// A body past the endpoint's limit is refused by the endpoint's own reply, and the connection
+// closes after it: from the head when the length is declared, before a "100 Continue"; as soon as
+// the limit is passed when the body comes in chunks, having kept no more than the limit.
+TEST_F(ServerTest, RefusesABodyPastTheEndpointsLimit) {
+  static const std::string kHead = "POST /limited HTTP/1.1\r\nHost: x\r\n";
+  // Two chunks: eight digits, then `bytes - 8` (at most 15) letters.
+  const auto chunked = [](size_t bytes) {
+    return "Transfer-Encoding: chunked\r\n\r\n8\r\n01234567\r\n" + std::string(1, "0123456789abcdef"[bytes - 8]) +
+           "\r\n" + std::string(bytes - 8, 'c') + "\r\n0\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"length at the limit", kHead + "Content-Length: 16\r\n\r\n0123456789abcdef", 200, "POST /limited 0123456789abcdef"},
+      {"length past the limit", kHead + "Content-Length: 17\r\n\r\n0123456789abcdefg", 413, "too large, kept 0"},
+      {"chunks at the limit", kHead + chunked(16), 200, "POST /limited 01234567cccccccc"},
+      {"chunks past the limit", kHead + chunked(17), 413, "too large, kept 16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server.port());
+    connection.send(c.request + "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_EQ(reply->body, c.body);
+    if (c.status == 200) {
+      EXPECT_EQ(connection.readReply()->body, "GET /echo ");
+    } else {
+      EXPECT_EQ(reply->header("Connection"), "close");
+      EXPECT_EQ(connection.readUntilClosed(), "");
+    }
+  }
+
+  // A client that waits for "100 Continue" hears the refusal instead, and sends nothing.
+  RawConnection waiting(server.port());
+  waiting.send(kHead + "Expect: 100-continue\r\nContent-Length: 1000000000\r\n\r\n");
+  const auto reply = waiting.readReply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->statusLine, "HTTP/1.1 413 Request Entity Too Large");
+  EXPECT_EQ(reply->body, "too large, kept 0");
+  EXPECT_EQ(waiting.readUntilClosed(), "");
+}
+
 // A body that nothing reads is dropped as it arrives: within the allowance the connection goes
 // on, past it the reply closes the connection rather than read on.
 TEST_F(ServerTest, DropsTheBodyOfARequestAnsweredWithoutIt) {
@@ -341,7 +395,7 @@ TEST(ServerConcurrency, ABlockingHandlerDoesNotHoldUpOtherConnections) {
         }
         response.write(request.path);
       },
-      /*ownThread=*/true);
+      testing::FunctionHandler::Threading::ownThread);
   testing::RunningServer server(handler);
 
   // More blocked requests than the server has I/O threads.
@@ -359,9 +413,9 @@ TEST(ServerConcurrency, ABlockingHandlerDoesNotHoldUpOtherConnections) {
 }
 
 // A chain that fails on one path before any endpoint runs.
-class FailingChain : public Handler {
+class FailingChain : public HandlerChain {
  public:
-  const Endpoint* dispatch(Response&, const Request& request) const override {
+  const Endpoint* endpointFor(Response&, const Request& request) const override {
     if (request.path == "/fail") throw std::runtime_error("route table corrupted");
     return &endpoint_;
   }

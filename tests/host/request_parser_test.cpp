@@ -3,23 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace bridge {
 namespace {
 
-// Parses `wire` whole, keeping the body or dropping it.
+// Parses `wire` whole, keeping up to `keepLimit` bytes of the body, or dropping it.
 struct Parsed {
   Request request;
   bool done = false;
   std::uint64_t bodyBytes = 0;
 };
 
-Parsed parse(const std::string& wire, bool keepBody) {
+constexpr std::uint64_t kKeepAll = std::numeric_limits<std::uint64_t>::max();
+
+Parsed parse(const std::string& wire, std::optional<std::uint64_t> keepLimit) {
   Parsed parsed;
   RequestParser parser(parsed.request);
   parser.header_limit(std::numeric_limits<std::uint32_t>::max());
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-  parser.sendBodyTo(keepBody ? &parsed.request.body : nullptr);
+  parser.sendBodyTo(keepLimit ? &parsed.request.body : nullptr, keepLimit.value_or(0));
   parser.headWithin(wire.size());
   std::string_view rest = wire;
   boost::beast::error_code ec;
@@ -38,7 +41,7 @@ TEST(RequestParser, PutsTheHeadIntoTheRequestLineByLineInArrivalOrder) {
   const std::string longValue(1000000, 'v');
   const Parsed parsed = parse("OPTIONS /print?x=1 HTTP/1.0\r\nOrigin: http://a\r\nX-Long: " + longValue +
                                   "\r\norigin:  http://b \r\nEmpty:\r\n\r\n",
-                              true);
+                              kKeepAll);
   ASSERT_TRUE(parsed.done);
   EXPECT_EQ(parsed.request.method, "OPTIONS");
   EXPECT_EQ(parsed.request.target, "/print?x=1");
@@ -67,11 +70,24 @@ TEST(RequestParser, KeepsOrDropsTheBodyAsTold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const bool keep : {true, false}) {
-      const Parsed parsed = parse(c.wire, keep);
+      const Parsed parsed = parse(c.wire, keep ? std::optional(kKeepAll) : std::nullopt);
       EXPECT_TRUE(parsed.done);
       EXPECT_EQ(parsed.bodyBytes, c.body.size());
       EXPECT_EQ(parsed.request.body, keep ? c.body : "");
     }
+  }
+}
+
+// What passes the limit is counted, so that the caller sees the body is too long, but never kept.
+TEST(RequestParser, KeepsNoMoreThanTheLimitButCountsEveryByte) {
+  const std::string chunked =
+      "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nhel\r\n4\r\nlo, \r\n5\r\nworld\r\n0\r\n\r\n";
+  for (const std::uint64_t limit : {0u, 2u, 3u, 5u, 11u, 12u}) {
+    SCOPED_TRACE(limit);
+    const Parsed parsed = parse(chunked, limit);
+    EXPECT_TRUE(parsed.done);
+    EXPECT_EQ(parsed.bodyBytes, 12u);
+    EXPECT_EQ(parsed.request.body, std::string("hello, world").substr(0, limit));
   }
 }
 

@@ -1,7 +1,9 @@
 // An in-process server on an ephemeral port of 127.0.0.1, with its console entries captured.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,7 +29,7 @@ class CapturedLog {
 
 class RunningServer {
  public:
-  explicit RunningServer(const Handler& handler);
+  explicit RunningServer(const HandlerChain& handlers);
   ~RunningServer();
   unsigned short port() const { return port_; }
 
@@ -38,12 +40,15 @@ class RunningServer {
 };
 
 // A chain that hands every request to one endpoint made of a function, for tests that need one
-// quickly. The endpoint reads bodies and serves any method.
-class FunctionHandler : public Handler {
+// quickly. The endpoint takes bodies of any size and serves any method.
+class FunctionHandler : public HandlerChain {
  public:
-  explicit FunctionHandler(HandlerFunction f, bool ownThread = false)
-      : endpoint_{"", std::move(f), /*readsBody=*/true, ownThread} {}
-  const Endpoint* dispatch(Response&, const Request&) const override { return &endpoint_; }
+  enum class Threading { ioThread, ownThread };
+  explicit FunctionHandler(HandlerFunction f, Threading threading = Threading::ioThread)
+      : endpoint_{.serve = std::move(f),
+                  .body = BodyIntake{.limit = std::numeric_limits<std::uint64_t>::max()},
+                  .mayBlock = threading == Threading::ownThread} {}
+  const Endpoint* endpointFor(Response&, const Request&) const override { return &endpoint_; }
 
  private:
   Endpoint endpoint_;

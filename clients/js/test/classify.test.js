@@ -3,45 +3,8 @@
 // the bridge's. The browser is played by globals: navigator.permissions, location and fetch.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { BridgeError, PrintBridge } from "../index.js";
-
-// A browser whose permissions.query knows `states` ({name: state}) and whose fetch answers by
-// `network(url, options)`.
-function browser({ host = "app.tellumo.com", states = {}, network }) {
-  const queried = [];
-  Object.defineProperty(globalThis, "location", { value: { hostname: host }, configurable: true });
-  Object.defineProperty(globalThis, "navigator", {
-    configurable: true,
-    value: {
-      permissions: {
-        async query({ name }) {
-          queried.push(name);
-          if (!(name in states)) throw new TypeError(`The provided value '${name}' is not a valid enum value`);
-          return { state: states[name] };
-        },
-      },
-    },
-  });
-  const requests = [];
-  globalThis.fetch = async (url, options = {}) => {
-    requests.push(`${options.mode ?? "cors"} ${options.method ?? "GET"} ${url}`);
-    return network(url, options);
-  };
-  return { queried, requests };
-}
-
-const failedToFetch = async () => { throw new TypeError("Failed to fetch"); };
-const json = (status, body) => new Response(JSON.stringify(body), { status, headers: { "Content-Type": "application/json" } });
-
-async function failure(promise) {
-  try {
-    await promise;
-  } catch (error) {
-    assert.ok(error instanceof BridgeError, String(error));
-    return error;
-  }
-  assert.fail("the call succeeded");
-}
+import { PrintBridge } from "../index.js";
+import { browser, failedToFetch, failure, json } from "./fake-browser.js";
 
 test("the permission's state, read by its current name, its older name, or not at all", async () => {
   const cases = [
@@ -98,31 +61,56 @@ test("the bridge's own failures keep its error and message; a reply that is not 
   assert.deepEqual([garbled.code, garbled.status, garbled.error], ["bridge-failure", 502, "Unreadable reply"]);
 });
 
-test("a bridge that does not answer runs into the time limit, except while the browser asks the user", async () => {
+test("the time limit runs from the user's answer until the reply has been read", async () => {
   const silent = (url, { signal }) => new Promise((resolve, reject) => {
-    signal?.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
+    signal.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
   });
-  browser({ states: { "loopback-network": "granted" }, network: silent });
-  const error = await failure(new PrintBridge({ timeoutMs: 50 }).health());
-  assert.equal(error.code, "timeout");
-
-  const seen = browser({ states: { "loopback-network": "prompt" }, network: async (url, options) => {
-    assert.equal(options.signal, undefined, "no time limit on a request the user may be asked about");
-    return json(200, { status: "ok", version: "1.0.0", os: "windows", timestamp: "2026-12-15T10:00:00Z" });
-  } });
-  assert.equal((await new PrintBridge({ timeoutMs: 50 }).requestAccess()).version, "1.0.0");
-  assert.deepEqual(seen.requests, ["cors GET http://localhost:19000/health"]);
+  const cases = [
+    // what the bridge does, the permission when the call starts, whether the user answers during the call
+    ["never answers", "granted", false],
+    ["never answers", "prompt", true],
+    ["sends its head, never its body", "granted", false],
+  ];
+  for (const [bridge, permission, userAnswers] of cases) {
+    const seen = browser({ states: { "loopback-network": permission }, network: bridge === "never answers" ? silent
+      : async (url, { signal }) => new Response(new ReadableStream({
+        start(body) { signal.addEventListener("abort", () => body.error(new DOMException("aborted", "AbortError"))); },
+      }), { status: 200 }) });
+    const started = Date.now();
+    const call = failure(new PrintBridge({ timeoutMs: 50 }).health());
+    if (userAnswers) {
+      // The browser's question may stay open far longer than the limit.
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      seen.answer("granted");
+    }
+    const error = await call;
+    assert.equal(error.code, "timeout", `${bridge}, ${permission}`);
+    assert.ok(Date.now() - started >= (userAnswers ? 250 : 50), `${bridge}, ${permission}: ${Date.now() - started} ms`);
+    assert.match(error.message, /not known whether the receipt printed/);
+  }
 });
 
-test("print sends the printer's name and every byte value in Base64", async () => {
+test("print rejects, never throws, on bytes that are not a receipt", async () => {
+  const seen = browser({ states: { "loopback-network": "granted" }, network: failedToFetch });
+  for (const bytes of [undefined, "text", [1, 256], [0.5], { length: 2 }]) {
+    let pending;
+    assert.doesNotThrow(() => { pending = new PrintBridge().print("Bar", bytes); }, JSON.stringify(bytes));
+    await assert.rejects(pending, TypeError);
+  }
+  assert.deepEqual(seen.requests, []);
+});
+
+test("print sends the printer's name and every byte value in Base64, from a Uint8Array or an array", async () => {
   let sent;
   browser({ states: { "loopback-network": "granted" }, network: async (url, options) => {
     sent = { url, method: options.method, type: options.headers["Content-Type"], body: JSON.parse(options.body) };
     return json(200, { success: true, printer_name: "Bar", bytes_written: 256, message: "ok" });
   } });
   const bytes = Uint8Array.from({ length: 256 }, (_, i) => i);
-  await new PrintBridge().print("Bar", bytes);
-  assert.deepEqual([sent.url, sent.method, sent.type, sent.body.printer_name],
-                   ["http://localhost:19000/print", "POST", "application/json", "Bar"]);
-  assert.deepEqual(Buffer.from(sent.body.data_base64, "base64"), Buffer.from(bytes));
+  for (const given of [bytes, [...bytes]]) {
+    await new PrintBridge().print("Bar", given);
+    assert.deepEqual([sent.url, sent.method, sent.type, sent.body.printer_name],
+                     ["http://localhost:19000/print", "POST", "application/json", "Bar"]);
+    assert.deepEqual(Buffer.from(sent.body.data_base64, "base64"), Buffer.from(bytes));
+  }
 });

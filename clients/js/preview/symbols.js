@@ -1,0 +1,128 @@
+// Barcodes and QR codes as modules, encoded by the bundled libraries (JsBarcode's encoders,
+// qrcode-generator) from the data bytes a receipt sends with GS k and GS ( k.
+import { CODE39, CODE93, CODE93FullASCII, CODE128, EAN13, EAN8, UPC, UPCE, ITF, codabar, qrcode } from "./libraries.js";
+
+const text = (bytes) => String.fromCharCode(...bytes);
+
+// ESC/POS Code 128 data names its code sets: "{A", "{B", "{C" switch, "{S" shifts, "{1".."{4" are
+// the function characters and "{{" is a brace. JsBarcode's CODE128 takes the same choices as
+// characters from 200 up: 208 to 210 start A to C, 206 to 204 switch to A to C, 203 shifts, 207
+// is FNC1, 202 FNC2, 201 FNC3. In code set C each data byte is one pair of digits (0 to 99).
+function code128Input(bytes) {
+  const start = { A: 208, B: 209, C: 210 };
+  const swap = { A: 206, B: 205, C: 204 };
+  const special = { S: 203, 1: 207, 2: 202, 3: 201 };
+  let out = "";
+  let set = null;
+  let readable = "";
+  for (let i = 0; i < bytes.length; i++) {
+    const byte = bytes[i];
+    if (byte === 0x7b && i + 1 < bytes.length && bytes[i + 1] !== 0x7b) {
+      const code = String.fromCharCode(bytes[++i]);
+      if (code in start) {
+        out += String.fromCharCode(set === null ? start[code] : swap[code]);
+        set = code;
+      } else if (code in special) {
+        out += String.fromCharCode(special[code]);
+      } else {
+        throw new RangeError(`Code 128 has no {${code}`);
+      }
+      continue;
+    }
+    if (byte === 0x7b) i++; // "{{" is one brace
+    if (set === null) throw new RangeError("Code 128 data must start with {A, {B or {C");
+    if (set === "C") {
+      if (byte > 99) throw new RangeError("Code 128 set C takes byte values 0 to 99");
+      const pair = String(byte).padStart(2, "0");
+      out += pair;
+      readable += pair;
+    } else {
+      out += String.fromCharCode(byte);
+      if (byte >= 0x20 && byte < 0x7f) readable += String.fromCharCode(byte);
+    }
+  }
+  return { input: out, readable };
+}
+
+// The symbologies of GS k, by the number of its second form (65 to 73); the first form (0 to 6)
+// is the same list. Each makes { modules, readable } from the data bytes: modules is a string of
+// "1" (bar) and "0" (space), readable the text the printer prints with it (GS H).
+const symbologies = {
+  65: ["UPC-A", (d) => withCheckDigit(new UPC(text(d), {}))],
+  66: ["UPC-E", (d) => {
+    const data = upceInput(text(d));
+    return { ...fromJsBarcode(new UPCE(data, {})), readable: data.length === 6 ? "0" + data + upceCheck("0" + data) : data };
+  }],
+  67: ["EAN-13", (d) => withCheckDigit(new EAN13(text(d), {}))],
+  68: ["EAN-8", (d) => withCheckDigit(new EAN8(text(d), {}))],
+  69: ["Code 39", (d) => {
+    const data = text(d).replace(/^\*|\*$/g, "");
+    return { ...fromJsBarcode(new CODE39(data, {})), readable: `*${data}*` };
+  }],
+  70: ["ITF", (d) => fromJsBarcode(new ITF(text(d), {}))],
+  71: ["Codabar", (d) => ({ ...fromJsBarcode(new codabar(text(d), {})), readable: text(d) })],
+  72: ["Code 93", (d) => {
+    const data = text(d);
+    const symbol = /^[0-9A-Z\-. $/+%]*$/.test(data) ? new CODE93(data, {}) : new CODE93FullASCII(data, {});
+    return { ...fromJsBarcode(symbol), readable: data.replace(/[^\x20-\x7e]/g, " ") };
+  }],
+  73: ["Code 128", (d) => {
+    const { input, readable } = code128Input(d);
+    return { modules: fromJsBarcode(new CODE128(input, {})).modules, readable };
+  }],
+};
+
+// UPC-E as the printer takes it: 6 digits, or 7, 8, 11 or 12 with the number system first.
+function upceInput(data) {
+  if (/^[0-9]{6}$/.test(data)) return data;
+  if (/^[01][0-9]{6,7}$/.test(data)) return data.length === 8 ? data : data + upceCheck(data);
+  throw new RangeError(`UPC-E takes 6 to 8 digits, not "${data}"`);
+}
+
+function upceCheck(sevenDigits) {
+  const [system, ...middle] = sevenDigits;
+  const m = middle.join("");
+  const last = m[5];
+  const upcA = system + (last <= "2" ? m.slice(0, 2) + last + "0000" + m.slice(2, 5)
+    : last === "3" ? m.slice(0, 3) + "00000" + m.slice(3, 5)
+    : last === "4" ? m.slice(0, 4) + "00000" + m[4]
+    : m.slice(0, 5) + "0000" + last);
+  const sum = [...upcA].reduce((s, c, i) => s + Number(c) * (i % 2 === 0 ? 3 : 1), 0);
+  return String((10 - (sum % 10)) % 10);
+}
+
+// EAN and UPC: the readable digits are the data and its check digit, which the encoder adds.
+function withCheckDigit(symbol) {
+  const { modules } = fromJsBarcode(symbol);
+  return { modules, readable: symbol.data };
+}
+
+function fromJsBarcode(symbol) {
+  if (!symbol.valid()) throw new RangeError(`not valid data for this symbology: "${symbol.data}"`);
+  const encoded = [symbol.encode()].flat();
+  return {
+    modules: encoded.map((part) => part.data).join(""),
+    readable: encoded.map((part) => part.text ?? "").join("").trim() || symbol.data,
+  };
+}
+
+/** The symbology's name and its modules for GS k m: { name, modules, readable }; throws RangeError. */
+export function barcode(m, bytes) {
+  const entry = symbologies[m < 65 ? m + 65 : m];
+  if (!entry) throw new RangeError(`unknown barcode type ${m}`);
+  const [name, encode] = entry;
+  return { name, ...encode(bytes) };
+}
+
+export function barcodeName(m) {
+  return symbologies[m < 65 ? m + 65 : m]?.[0];
+}
+
+/** The QR code's modules, rows of booleans, for the data bytes at error correction level L, M, Q or H. */
+export function qrModules(bytes, level) {
+  const symbol = qrcode(0, level);
+  symbol.addData(text(bytes), "Byte");
+  symbol.make();
+  const size = symbol.getModuleCount();
+  return Array.from({ length: size }, (_, row) => Array.from({ length: size }, (_, col) => symbol.isDark(row, col)));
+}

@@ -1,0 +1,51 @@
+// A browser played by globals, for the client's tests: navigator.permissions, location and fetch.
+import assert from "node:assert/strict";
+import { BridgeError } from "../index.js";
+
+// A browser whose permissions.query knows `states` ({name: state}) and whose fetch answers by
+// `network(url, options)`. `answer(state)` plays the user answering the browser's question: every
+// permission known turns to `state` and fires "change", as chromium's PermissionStatus does.
+export function browser({ host = "app.tellumo.com", states = {}, network }) {
+  const queried = [];
+  const statuses = Object.fromEntries(Object.entries(states).map(([name, state]) =>
+    [name, Object.assign(new EventTarget(), { state })]));
+  Object.defineProperty(globalThis, "location", { value: { hostname: host }, configurable: true });
+  Object.defineProperty(globalThis, "navigator", {
+    configurable: true,
+    value: {
+      permissions: {
+        async query({ name }) {
+          queried.push(name);
+          if (!(name in states)) throw new TypeError(`The provided value '${name}' is not a valid enum value`);
+          return statuses[name];
+        },
+      },
+    },
+  });
+  const requests = [];
+  globalThis.fetch = async (url, options = {}) => {
+    requests.push(`${options.mode ?? "cors"} ${options.method ?? "GET"} ${url}`);
+    return network(url, options);
+  };
+  const answer = (state) => {
+    for (const status of Object.values(statuses)) {
+      status.state = state;
+      status.dispatchEvent(new Event("change"));
+    }
+  };
+  return { queried, requests, answer };
+}
+
+export const failedToFetch = async () => { throw new TypeError("Failed to fetch"); };
+export const json = (status, body) => new Response(JSON.stringify(body), { status, headers: { "Content-Type": "application/json" } });
+
+export async function failure(promise) {
+  try {
+    await promise;
+  } catch (error) {
+    assert.ok(error instanceof BridgeError, String(error));
+    return error;
+  }
+  assert.fail("the call succeeded");
+}
+
