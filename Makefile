@@ -20,11 +20,21 @@ test:
 
 # The Windows release: build/windows/print-bridge/print-bridge.exe, static and stripped, and
 # beside it the installer print-bridge-<version>-x64.msi.
+# Signed when SIGN_PFX names a code-signing certificate (.pfx), whose password is SIGN_PASSWORD:
+# the program before it goes into the MSI, then the MSI. SIGN_TIMESTAMP_URL, when given, is the
+# timestamp server of the certificate's authority. Both files are made afresh on every run, so
+# that a release made without SIGN_PFX never carries an earlier run's signature.
+WINDOWS_OUT = build/windows/print-bridge
+export SIGN_PFX SIGN_PASSWORD SIGN_TIMESTAMP_URL
 windows:
 	scripts/install-deps.sh windows
 	cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DBRIDGE_BUILD_TESTS=OFF
-	cmake --build build/windows -j2 --target print-bridge msi
+	rm -f $(WINDOWS_OUT)/print-bridge.exe $(WINDOWS_OUT)/print-bridge-*-x64.msi
+	cmake --build build/windows -j2 --target print-bridge
+	$(if $(SIGN_PFX),packaging/windows/sign.sh $(WINDOWS_OUT)/print-bridge.exe)
+	cmake --build build/windows -j2 --target msi
+	$(if $(SIGN_PFX),packaging/windows/sign.sh $(WINDOWS_OUT)/print-bridge-*-x64.msi)
 
 # The Debian package: $(BUILD_DIR)/tellumo-print-bridge_<version>_amd64.deb.
 package:

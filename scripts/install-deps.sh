@@ -4,10 +4,11 @@
 #   install-deps.sh test    all of the above plus the test tools: GoogleTest, a private
 #                           CUPS server, curl, Python, the Windows cross-compiler, Wine,
 #                           Chromium, zbar-tools (zbarimg reads the receipt preview's barcodes),
-#                           Node.js, msitools, lintian and the tools of the package tests, and
-#                           openssl, ip and unshare for the tests that run in a network namespace
-#                           of their own
-#   install-deps.sh windows the build packages plus the mingw-w64 cross-compiler and wixl
+#                           Node.js, msitools, lintian and the tools of the package tests, pefile
+#                           for the Windows program's resources, and openssl, ip and unshare for
+#                           the tests that run in a network namespace of their own
+#   install-deps.sh windows the build packages plus the mingw-w64 cross-compiler, wixl and
+#                           osslsigncode
 #   install-deps.sh package the build packages plus what CPack needs for the .deb
 #   install-deps.sh bench   the build packages plus wrk, nginx and Google Benchmark
 #   install-deps.sh fuzz    the build packages plus clang with libFuzzer and the sanitizers
@@ -15,7 +16,7 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make libboost-dev libcups2-dev)
-windows_packages=(g++-mingw-w64-x86-64-posix wixl msitools)
+windows_packages=(g++-mingw-w64-x86-64-posix wixl msitools osslsigncode)
 package_packages=(dpkg-dev file)
 test_packages=(
   googletest libgtest-dev
@@ -27,6 +28,7 @@ test_packages=(
   tzdata
   "${windows_packages[@]}" "${package_packages[@]}"
   lintian systemd openssl iproute2 util-linux
+  python3-pefile
 )
 bench_packages=(wrk nginx-light libbenchmark-dev)
 fuzz_packages=(clang libclang-rt-14-dev)

@@ -13,6 +13,7 @@ version=$1
 exe=$(realpath "$2")
 output=$(realpath -m "$3")
 wxs=$(realpath "$(dirname "$0")/print-bridge.wxs")
+icon=$(realpath "$(dirname "$0")/../../print-bridge/windows/print-bridge.ico")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,9 +23,10 @@ fail() {
   exit 1
 }
 
-# wixl takes a File's Source relative to the current folder only.
+# wixl takes a File's (and an Icon's) source relative to the current folder only.
 cp "$exe" "$work/print-bridge.exe"
-(cd "$work" && wixl -a x64 -D Version="$version" -D BridgeExe=print-bridge.exe -o package.msi "$wxs") \
+cp "$icon" "$work/print-bridge.ico"
+(cd "$work" && wixl -a x64 -D Version="$version" -D BridgeExe=print-bridge.exe -D BridgeIcon=print-bridge.ico -o package.msi "$wxs") \
   2>"$work/wixl.log" || { cat "$work/wixl.log" >&2; fail "wixl failed"; }
 if [ -s "$work/wixl.log" ]; then
   cat "$work/wixl.log" >&2

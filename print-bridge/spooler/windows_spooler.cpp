@@ -1,31 +1,20 @@
 // The print spooler on Windows: winspool.drv, loaded and looked up once, on first use.
-#include <windows.h>
-#include <winspool.h>
-
+#include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "spooler/spooler.h"
 #include "spooler/utf16.h"
 #include "spooler/windows_error_text.h"
+#include "spooler/winspool_api.h"
 
 namespace bridge {
 
 namespace {
 
 constexpr DWORD kLocalAndConnections = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;  // 6
-
-struct Winspool {
-  decltype(&EnumPrintersW) enumPrinters = nullptr;
-  decltype(&OpenPrinterW) openPrinter = nullptr;
-  decltype(&StartDocPrinterW) startDocPrinter = nullptr;
-  decltype(&StartPagePrinter) startPagePrinter = nullptr;
-  decltype(&WritePrinter) writePrinter = nullptr;
-  decltype(&EndPagePrinter) endPagePrinter = nullptr;
-  decltype(&EndDocPrinter) endDocPrinter = nullptr;
-  decltype(&ClosePrinter) closePrinter = nullptr;
-  DWORD loadError = 0;
-};
+constexpr DWORD kPrinterDriverXps = 0x00000002;  // PRINTER_DRIVER_XPS, which mingw-w64 lacks
 
 template <class Function>
 bool lookUp(HMODULE library, const char* name, Function& function) {
@@ -35,8 +24,8 @@ bool lookUp(HMODULE library, const char* name, Function& function) {
 }
 
 // The spooler's functions, looked up once for the process; safe under concurrent first use.
-const Winspool& winspool() {
-  static Winspool functions;
+const WinspoolApi& winspool() {
+  static WinspoolApi functions;
   static std::once_flag once;
   std::call_once(once, [] {
     HMODULE library = LoadLibraryW(L"winspool.drv");
@@ -46,6 +35,7 @@ const Winspool& winspool() {
     }
     const bool all = lookUp(library, "EnumPrintersW", functions.enumPrinters) &&
                      lookUp(library, "OpenPrinterW", functions.openPrinter) &&
+                     lookUp(library, "GetPrinterDriverW", functions.getPrinterDriver) &&
                      lookUp(library, "StartDocPrinterW", functions.startDocPrinter) &&
                      lookUp(library, "StartPagePrinter", functions.startPagePrinter) &&
                      lookUp(library, "WritePrinter", functions.writePrinter) &&
@@ -67,93 +57,126 @@ std::wstring wide(std::string_view utf8) {
   return std::wstring(text.begin(), text.end());
 }
 
+// A name such as \\host\share (or //host/share) names a printer on another machine: opening it
+// connects to that machine as the signed-in user, whatever the machine is.
+bool namesAnotherMachine(std::string_view name) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  return name.size() >= 2 && separator(name[0]) && separator(name[1]);
+}
+
+bool samePrinterName(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// The driver's attributes (DRIVER_INFO_8W); nothing when the spooler cannot say.
+std::optional<DWORD> driverAttributes(const WinspoolApi& api, HANDLE printer) {
+  DWORD needed = 0;
+  if (api.getPrinterDriver(printer, nullptr, 8, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+      needed < sizeof(DRIVER_INFO_8W))
+    return std::nullopt;
+  std::vector<BYTE> buffer(needed);
+  if (!api.getPrinterDriver(printer, nullptr, 8, buffer.data(), needed, &needed)) return std::nullopt;
+  return reinterpret_cast<const DRIVER_INFO_8W*>(buffer.data())->dwPrinterDriverAttributes;
+}
+
+PrinterList enumeratePrinters(const WinspoolApi& api) {
+  PrinterList list;
+  if (api.loadError != 0) {
+    list.error = errorFor(api.loadError);
+    return list;
+  }
+  // First ask with a one-byte buffer: success means there is nothing to list; otherwise the
+  // spooler says how much room the list needs, and the second call gets exactly that.
+  DWORD needed = 0, returned = 0;
+  std::vector<BYTE> buffer(1);
+  if (!api.enumPrinters(kLocalAndConnections, nullptr, 5, buffer.data(), 1, &needed, &returned)) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_INSUFFICIENT_BUFFER) {
+      list.error = errorFor(code);
+      return list;
+    }
+    buffer.assign(needed, 0);
+    if (!api.enumPrinters(kLocalAndConnections, nullptr, 5, buffer.data(), needed, &needed, &returned)) {
+      list.error = lastError();
+      return list;
+    }
+  } else {
+    returned = 0;
+  }
+  const auto* entries = reinterpret_cast<const PRINTER_INFO_5W*>(buffer.data());
+  for (DWORD i = 0; i < returned; ++i)
+    list.names.push_back(utf16ToUtf8(reinterpret_cast<const char16_t*>(entries[i].pPrinterName)));
+  return list;
+}
+
 class WindowsDocument : public PrintDocument {
  public:
-  explicit WindowsDocument(HANDLE printer) : printer_(printer) {}
-  ~WindowsDocument() override { winspool().endDocPrinter(printer_); }
+  WindowsDocument(const WinspoolApi& api, HANDLE printer) : api_(api), printer_(printer) {}
+  ~WindowsDocument() override { api_.endDocPrinter(printer_); }
   WindowsDocument(const WindowsDocument&) = delete;
   WindowsDocument& operator=(const WindowsDocument&) = delete;
 
   SpoolerStatus startPage() override {
-    if (!winspool().startPagePrinter(printer_)) return lastError();
+    if (!api_.startPagePrinter(printer_)) return lastError();
     return std::nullopt;
   }
 
   SpoolerStatus write(std::string_view bytes, std::uint32_t& written) override {
     DWORD count = 0;
-    const BOOL ok = winspool().writePrinter(printer_, const_cast<char*>(bytes.data()),
-                                            static_cast<DWORD>(bytes.size()), &count);
+    const BOOL ok = api_.writePrinter(printer_, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                                      &count);
     written = count;
     if (!ok) return lastError();
     return std::nullopt;
   }
 
   SpoolerStatus endPage() override {
-    if (!winspool().endPagePrinter(printer_)) return lastError();
+    if (!api_.endPagePrinter(printer_)) return lastError();
     return std::nullopt;
   }
 
  private:
+  const WinspoolApi& api_;
   HANDLE printer_;
 };
 
 class WindowsPrinter : public PrinterHandle {
  public:
-  explicit WindowsPrinter(HANDLE handle) : handle_(handle) {}
-  ~WindowsPrinter() override { winspool().closePrinter(handle_); }
+  WindowsPrinter(const WinspoolApi& api, HANDLE handle, bool xpsDriver)
+      : api_(api), handle_(handle), xpsDriver_(xpsDriver) {}
+  ~WindowsPrinter() override { api_.closePrinter(handle_); }
   WindowsPrinter(const WindowsPrinter&) = delete;
   WindowsPrinter& operator=(const WindowsPrinter&) = delete;
 
   StartedDocument startDocument(const DocumentInfo& document) override {
     std::wstring name = wide(document.name);
-    std::wstring datatype = wide(document.datatype);
+    // An XPS-based driver (every v4 driver, among them the IPP class driver that Windows gives
+    // the network printers it finds) spools a RAW job as an empty one while every call reports
+    // success; it hands the bytes through unchanged as XPS_PASS.
+    std::wstring datatype = xpsDriver_ && document.datatype == "RAW" ? L"XPS_PASS" : wide(document.datatype);
     DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
-    if (winspool().startDocPrinter(handle_, 1, reinterpret_cast<LPBYTE>(&info)) == 0) return {nullptr, lastError()};
-    return {std::make_unique<WindowsDocument>(handle_), std::nullopt};
+    if (api_.startDocPrinter(handle_, 1, reinterpret_cast<LPBYTE>(&info)) == 0) return {nullptr, lastError()};
+    return {std::make_unique<WindowsDocument>(api_, handle_), std::nullopt};
   }
 
  private:
+  const WinspoolApi& api_;
   HANDLE handle_;
+  bool xpsDriver_;
 };
 
 class WindowsSpooler : public PrintSpooler {
  public:
-  PrinterList listPrinters() override {
-    PrinterList list;
-    const Winspool& spool = winspool();
-    if (spool.loadError != 0) {
-      list.error = errorFor(spool.loadError);
-      return list;
-    }
-    // First ask with a one-byte buffer: success means there is nothing to list; otherwise the
-    // spooler says how much room the list needs, and the second call gets exactly that.
-    DWORD needed = 0, returned = 0;
-    std::vector<BYTE> buffer(1);
-    if (!spool.enumPrinters(kLocalAndConnections, nullptr, 5, buffer.data(), 1, &needed, &returned)) {
-      const DWORD code = GetLastError();
-      if (code != ERROR_INSUFFICIENT_BUFFER) {
-        list.error = errorFor(code);
-        return list;
-      }
-      buffer.assign(needed, 0);
-      if (!spool.enumPrinters(kLocalAndConnections, nullptr, 5, buffer.data(), needed, &needed, &returned)) {
-        list.error = lastError();
-        return list;
-      }
-    } else {
-      returned = 0;
-    }
-    const auto* entries = reinterpret_cast<const PRINTER_INFO_5W*>(buffer.data());
-    for (DWORD i = 0; i < returned; ++i)
-      list.names.push_back(utf16ToUtf8(reinterpret_cast<const char16_t*>(entries[i].pPrinterName)));
-    return list;
-  }
+  explicit WindowsSpooler(WinspoolTable table) : table_(table) {}
+
+  PrinterList listPrinters() override { return enumeratePrinters(table_()); }
 
   OpenedPrinter openPrinter(const std::string& name) override {
     OpenedPrinter opened;
-    const Winspool& spool = winspool();
-    if (spool.loadError != 0) {
-      opened.error = errorFor(spool.loadError);
+    const WinspoolApi& api = table_();
+    if (api.loadError != 0) {
+      opened.error = errorFor(api.loadError);
       return opened;
     }
     // The spooler takes zero-terminated names: one holding U+0000 names no printer.
@@ -162,21 +185,41 @@ class WindowsSpooler : public PrintSpooler {
       return opened;
     }
     std::wstring wideName = wide(name);
+    // Another machine's printer only when it is one of this user's printer connections.
+    if (namesAnotherMachine(name)) {
+      PrinterList listed = enumeratePrinters(api);
+      if (listed.error) {
+        opened.error = listed.error;
+        return opened;
+      }
+      const bool known = std::any_of(listed.names.begin(), listed.names.end(),
+                                     [&](const std::string& n) { return samePrinterName(wide(n), wideName); });
+      if (!known) {
+        opened.error = errorFor(ERROR_INVALID_PRINTER_NAME);
+        return opened;
+      }
+    }
     HANDLE handle = nullptr;
-    if (!spool.openPrinter(wideName.data(), &handle, nullptr)) {
+    if (!api.openPrinter(wideName.data(), &handle, nullptr)) {
       opened.error = lastError();
       return opened;
     }
-    opened.handle = std::make_unique<WindowsPrinter>(handle);
+    const std::optional<DWORD> attributes = driverAttributes(api, handle);
+    opened.handle = std::make_unique<WindowsPrinter>(api, handle, attributes && (*attributes & kPrinterDriverXps));
     return opened;
   }
+
+ private:
+  WinspoolTable table_;
 };
 
 }  // namespace
 
+std::unique_ptr<PrintSpooler> makeWindowsSpooler(WinspoolTable table) { return std::make_unique<WindowsSpooler>(table); }
+
 PrintSpooler& systemSpooler() {
-  static WindowsSpooler spooler;
-  return spooler;
+  static const std::unique_ptr<PrintSpooler> spooler = makeWindowsSpooler(winspool);
+  return *spooler;
 }
 
 }  // namespace bridge

@@ -1,6 +1,6 @@
 """The Windows installer under Wine, as an administrator and a till's user meet it: a silent
-install, the bridge started at a logon and printing, an upgrade over the running copy, a
-downgrade refused, and an uninstall that leaves nothing behind.
+install, the bridge started at a logon and printing, an upgrade (signed, as a vendor ships it)
+over the running copy, a repair, a downgrade refused, and an uninstall that leaves nothing behind.
 
 The steps build on each other and run in the order of their numbers, in one fresh Wine prefix.
 ctest runs this file in a network namespace of its own (private_network.sh): the Wine server,
@@ -16,11 +16,12 @@ import unittest
 from bridge_client import call, print_job
 from bridge_process import port_is_open, require_free_port
 from cups_server import PrivateCups
+from signing import ThrowAwayCertificate, signed_release
 from wine_prefix import WinePrefix, wait_until, windows_path
 
 MSI = os.environ["BRIDGE_MSI"]
 EXE = os.environ["BRIDGE_WINDOWS_EXE"]
-BUILD_MSI = os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "windows", "build-msi.sh")
+CONHOST_STAND_IN = os.environ["CONHOST_STAND_IN"]
 
 PRODUCT = "Tellumo Print Bridge"
 PUBLISHER = "Tellumo"
@@ -28,8 +29,13 @@ RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 INSTALL_DIR = ("Program Files", "Tellumo Print Bridge")
 INSTALLED_EXE = r"C:\Program Files\Tellumo Print Bridge\print-bridge.exe"
-# cmd's start opens the console window minimised; its first quoted argument is the title.
-RUN_COMMAND = rf'"C:\windows\system32\cmd.exe" /c start "{PRODUCT}" /min "{INSTALLED_EXE}"'
+CONHOST = r"C:\windows\system32\conhost.exe"
+# cmd's start opens the console window minimised (its first quoted argument is the title), and
+# conhost.exe makes it a classic console window whatever the default terminal application is.
+RUN_COMMAND = rf'"C:\windows\system32\cmd.exe" /c start "{PRODUCT}" /min "{CONHOST}" "{INSTALLED_EXE}"'
+SW_MINIMIZED = {2, 6, 7}  # SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWMINNOACTIVE
+# CustomAction.Type bits of an action that runs from the install script as LocalSystem.
+DEFERRED, NO_IMPERSONATE = 0x400, 0x800
 
 
 def msi_property(msi, name):
@@ -39,6 +45,12 @@ def msi_property(msi, name):
         if key == name:
             return value
     raise KeyError(name)
+
+
+def msi_table(msi, table):
+    """The rows of a table as {first field: the other fields}."""
+    output = subprocess.run(["msiinfo", "export", msi, table], capture_output=True, text=True, check=True).stdout
+    return {fields[0]: fields[1:] for fields in (line.split("\t") for line in output.splitlines()[3:])}
 
 
 def sha256(path):
@@ -58,8 +70,9 @@ class WindowsInstallerTest(unittest.TestCase):
         cls.version = msi_property(MSI, "ProductVersion")
         major, minor, patch = cls.version.split(".")
         cls.newer_version = f"{major}.{minor}.{int(patch) + 1}"
-        cls.newer_msi = os.path.join(cls.work, f"print-bridge-{cls.newer_version}-x64.msi")
-        subprocess.run([BUILD_MSI, cls.newer_version, EXE, cls.newer_msi], check=True, timeout=120)
+        # The newer package as a vendor ships it: program and package signed.
+        certificate = ThrowAwayCertificate(cls.work)
+        cls.signed_exe, cls.newer_msi = signed_release(certificate, EXE, cls.newer_version, cls.work)
         cls.wine = WinePrefix(env=cls.cups.env)
         cls.addClassCleanup(cls.wine.close)
 
@@ -97,11 +110,33 @@ class WindowsInstallerTest(unittest.TestCase):
                          {"DisplayName": PRODUCT, "DisplayVersion": version, "Publisher": PUBLISHER,
                           "UninstallString": f"MsiExec.exe /X{code}", "NoModify": "0x1"})
 
+    def set_run_value(self, command):
+        status, output = self.wine.run("reg", "add", RUN_KEY, "/v", PRODUCT, "/t", "REG_SZ", "/d", command, "/f")
+        self.assertEqual(status, 0, output)
+
     def assertOneBridgeAnswers(self, version):
         self.assertTrue(wait_until(lambda: port_is_open(), timeout=30), "no bridge listens on port 19000")
         self.assertEqual(len(self.bridges()), 1, self.bridges())
         status, reply = call("GET", "/health")
         self.assertEqual((status, reply["status"], reply["version"]), (200, "ok", version))
+
+    def test_0_running_copies_are_stopped_as_localsystem_before_any_file_is_replaced(self):
+        # What Wine cannot show (it has no UAC): the action runs from the install script, not as
+        # the user who started the install, and before the old product or any file goes.
+        actions = msi_table(MSI, "CustomAction")
+        kind, source, target = actions["StopRunningBridge"][:3]
+        self.assertEqual(int(kind) & (DEFERRED | NO_IMPERSONATE), DEFERRED | NO_IMPERSONATE, kind)
+        self.assertEqual((source, target), ("TASKKILL", "/F /IM print-bridge.exe"))
+        self.assertEqual(actions["SetTaskkillPath"][2], "[System64Folder]taskkill.exe")
+        sequence = {action: (condition, int(number)) for action, (condition, number) in
+                    msi_table(MSI, "InstallExecuteSequence").items()}
+        stop = sequence["StopRunningBridge"][1]
+        self.assertLess(sequence["SetTaskkillPath"][1], sequence["InstallInitialize"][1])
+        self.assertLess(sequence["InstallInitialize"][1], stop)
+        for later in ("RemoveExistingProducts", "RemoveFiles", "InstallFiles"):
+            self.assertLess(stop, sequence[later][1], later)
+        # An upgrade, a repair and an uninstall stop it; a first install has nothing to stop.
+        self.assertEqual(sequence["StopRunningBridge"][0], "Installed OR WIX_UPGRADE_DETECTED")
 
     def test_1_a_silent_install_puts_the_program_in_place_and_starts_nothing(self):
         status, output = self.msiexec("/i", windows_path(MSI), "/qn", "LAUNCHAPP=0")
@@ -113,10 +148,20 @@ class WindowsInstallerTest(unittest.TestCase):
         # The start after an install happens before msiexec returns, if at all.
         self.assertEqual(self.bridges(), [])
 
-    def test_2_a_logon_starts_the_bridge_and_it_prints(self):
+    def test_2_a_logon_starts_the_bridge_minimised_through_conhost_and_it_prints(self):
+        # Wine's conhost runs no command line: for this logon a stand-in takes its place in the
+        # Run value, records how cmd started it and runs the bridge as conhost would.
+        stand_in = self.wine.drive_c("stand-in", "conhost.exe")
+        os.makedirs(os.path.dirname(stand_in))
+        shutil.copy(CONHOST_STAND_IN, stand_in)
+        self.set_run_value(RUN_COMMAND.replace(CONHOST, r"C:\stand-in\conhost.exe"))
         status, output = self.wine.run("wineboot")  # without --init: a logon, which runs HKLM\...\Run
         self.assertEqual(status, 0, output)
         self.assertOneBridgeAnswers(self.version)
+        with open(self.wine.drive_c("stand-in", "conhost-call.txt"), encoding="utf-8-sig") as f:
+            show, command = f.read().splitlines()
+        self.assertEqual(command, f'"{INSTALLED_EXE}"')
+        self.assertIn(int(show.split()[1]), SW_MINIMIZED, show)
         receipt = bytes(range(256)) + b"\x1b@Tellumo\n\x1dV\x00"
         status, reply = print_job("Kitchen", receipt)
         self.assertEqual((status, reply.get("bytes_written")), (200, len(receipt)), reply)
@@ -131,8 +176,20 @@ class WindowsInstallerTest(unittest.TestCase):
         self.assertOneBridgeAnswers(self.version)
         self.assertOneEntry(self.newer_msi, self.newer_version)
         self.assertEqual(self.run_value(), RUN_COMMAND)
+        self.assertEqual(sha256(self.wine.drive_c(*INSTALL_DIR, "print-bridge.exe")), sha256(self.signed_exe))
 
-    def test_4_an_older_package_is_refused(self):
+    def test_4_a_repair_replaces_the_running_copy_and_starts_one(self):
+        [running] = self.bridges()
+        code = msi_property(self.newer_msi, "ProductCode")
+        # `msiexec /fa` fails under Wine; this is the same repair through its properties.
+        status, output = self.msiexec("/i", code, "REINSTALL=ALL", "REINSTALLMODE=vomus", "/qn")
+        self.assertEqual(status, 0, output + self.last_log[-3000:])
+        self.assertIn("Action start", self.last_log)  # the log is of the repair that ran
+        self.assertNotIn(running, self.bridges(), "the copy whose program was replaced still runs")
+        self.assertOneBridgeAnswers(self.version)
+        self.assertOneEntry(self.newer_msi, self.newer_version)
+
+    def test_5_an_older_package_is_refused(self):
         [running] = self.bridges()
         status, output = self.msiexec("/i", windows_path(MSI), "/qn")
         # Refused: msiexec fails (1603, which Wine passes on modulo 256 as 67) and nothing changes.
@@ -141,7 +198,7 @@ class WindowsInstallerTest(unittest.TestCase):
         self.assertEqual(self.bridges(), [running])
         self.assertEqual(self.run_value(), RUN_COMMAND)
 
-    def test_5_an_uninstall_stops_the_bridge_and_leaves_nothing(self):
+    def test_6_an_uninstall_stops_the_bridge_and_leaves_nothing(self):
         self.assertEqual(len(self.bridges()), 1)
         status, output = self.msiexec("/x", msi_property(self.newer_msi, "ProductCode"), "/qn")
         self.assertEqual(status, 0, output + self.last_log[-3000:])

@@ -1,0 +1,203 @@
+// The Windows backend over a scripted winspool: a table of fake functions that records each call
+// and answers as a test sets it up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "spooler/utf16.h"
+#include "spooler/windows_error_text.h"
+#include "spooler/winspool_api.h"
+
+namespace bridge {
+namespace {
+
+constexpr DWORD kXps = 0x2;            // PRINTER_DRIVER_XPS
+constexpr DWORD kPackageAware = 0x1;   // PRINTER_DRIVER_PACKAGE_AWARE
+constexpr DWORD kClass = 0x8;          // PRINTER_DRIVER_CLASS
+HANDLE const kHandle = reinterpret_cast<HANDLE>(0x5150);
+
+std::string narrow(const wchar_t* text) { return utf16ToUtf8(reinterpret_cast<const char16_t*>(text)); }
+
+// What the fake spooler knows and what it was asked, for the test that runs.
+struct Script {
+  std::vector<std::wstring> printers;             // what EnumPrintersW lists
+  DWORD listFailure = 0;                          // else EnumPrintersW fails with this
+  std::optional<DWORD> driverAttributes;          // nothing: GetPrinterDriverW fails
+  std::vector<std::string> calls;
+} script;
+
+BOOL WINAPI enumPrinters(DWORD flags, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
+  script.calls.push_back("EnumPrintersW " + std::to_string(flags) + " " + std::to_string(level));
+  if (script.listFailure != 0) {
+    SetLastError(script.listFailure);
+    return FALSE;
+  }
+  DWORD room = 0;
+  for (const auto& name : script.printers) room += sizeof(PRINTER_INFO_5W) + (name.size() + 1) * sizeof(wchar_t);
+  *needed = room;
+  if (script.printers.empty()) {
+    *returned = 0;
+    return TRUE;
+  }
+  if (size < room) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  auto* entries = reinterpret_cast<PRINTER_INFO_5W*>(buffer);
+  auto* text = reinterpret_cast<wchar_t*>(buffer + script.printers.size() * sizeof(PRINTER_INFO_5W));
+  for (size_t i = 0; i < script.printers.size(); ++i) {
+    entries[i] = PRINTER_INFO_5W{};
+    entries[i].pPrinterName = text;
+    std::wcscpy(text, script.printers[i].c_str());
+    text += script.printers[i].size() + 1;
+  }
+  *returned = static_cast<DWORD>(script.printers.size());
+  return TRUE;
+}
+
+BOOL WINAPI openPrinter(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW) {
+  script.calls.push_back("OpenPrinterW " + narrow(name));
+  *handle = kHandle;
+  return TRUE;
+}
+
+BOOL WINAPI getPrinterDriver(HANDLE, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  script.calls.push_back("GetPrinterDriverW " + std::to_string(level));
+  if (!script.driverAttributes) {
+    SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return FALSE;
+  }
+  *needed = sizeof(DRIVER_INFO_8W) + 64;  // the strings after the structure
+  if (size < *needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  auto* info = reinterpret_cast<DRIVER_INFO_8W*>(buffer);
+  *info = DRIVER_INFO_8W{};
+  info->dwPrinterDriverAttributes = *script.driverAttributes;
+  return TRUE;
+}
+
+DWORD WINAPI startDocPrinter(HANDLE, DWORD level, LPBYTE info) {
+  const auto* document = reinterpret_cast<const DOC_INFO_1W*>(info);
+  script.calls.push_back("StartDocPrinterW " + std::to_string(level) + " " + narrow(document->pDocName) + " " +
+                         narrow(document->pDatatype));
+  return 7;
+}
+BOOL WINAPI endDocPrinter(HANDLE) {
+  script.calls.push_back("EndDocPrinter");
+  return TRUE;
+}
+BOOL WINAPI closePrinter(HANDLE) {
+  script.calls.push_back("ClosePrinter");
+  return TRUE;
+}
+
+const WinspoolApi& scriptedWinspool() {
+  static const WinspoolApi table = [] {
+    WinspoolApi api;
+    api.enumPrinters = enumPrinters;
+    api.openPrinter = openPrinter;
+    api.getPrinterDriver = getPrinterDriver;
+    api.startDocPrinter = startDocPrinter;
+    api.endDocPrinter = endDocPrinter;
+    api.closePrinter = closePrinter;
+    return api;
+  }();
+  return table;
+}
+
+class WindowsSpoolerTest : public ::testing::Test {
+ protected:
+  WindowsSpoolerTest() { script = Script{}; }
+  std::unique_ptr<PrintSpooler> spooler = makeWindowsSpooler(scriptedWinspool);
+};
+
+TEST_F(WindowsSpoolerTest, AnXpsBasedDriverGetsTheReceiptAsXpsPassAnyOtherAsRaw) {
+  struct Case {
+    const char* driver;
+    std::optional<DWORD> attributes;
+    const char* datatype;
+  } const cases[] = {
+      {"v4 or XPSDrv", kXps, "XPS_PASS"},
+      {"IPP class driver", kXps | kClass | kPackageAware, "XPS_PASS"},
+      {"v3 GDI driver", 0, "RAW"},
+      {"packaged GDI driver", kPackageAware | kClass, "RAW"},
+      {"query fails", std::nullopt, "RAW"},
+  };
+  for (const Case& c : cases) {
+    script = Script{};
+    script.driverAttributes = c.attributes;
+    {
+      OpenedPrinter opened = spooler->openPrinter("Kitchen");
+      ASSERT_TRUE(opened.handle) << c.driver;
+      StartedDocument started = opened.handle->startDocument({"Tellumo Receipt", "RAW"});
+      ASSERT_TRUE(started.document) << c.driver;
+    }
+    // Asked once for the size and once for the attributes; once when the first fails.
+    std::vector<std::string> expected{"OpenPrinterW Kitchen", "GetPrinterDriverW 8", "GetPrinterDriverW 8",
+                                      std::string("StartDocPrinterW 1 Tellumo Receipt ") + c.datatype, "EndDocPrinter",
+                                      "ClosePrinter"};
+    if (!c.attributes) expected.erase(expected.begin() + 2);
+    EXPECT_EQ(script.calls, expected) << c.driver;
+  }
+}
+
+TEST_F(WindowsSpoolerTest, ANetworkPathIsOpenedOnlyWhenTheSpoolerListsIt) {
+  struct Case {
+    std::string name;
+    bool listed;
+  } const cases[] = {
+      {"\\\\till-server\\Kitchen", true},
+      {"\\\\TILL-SERVER\\kitchen", true},  // printer names are compared without regard to case
+      {"\\\\attacker.example\\x", false},
+      {"//attacker.example/x", false},
+      {"\\/attacker.example\\x", false},
+      {"\\\\till-server\\Kitchen2", false},
+  };
+  for (const Case& c : cases) {
+    script = Script{};
+    script.printers = {L"Bar", L"\\\\till-server\\Kitchen"};
+    script.driverAttributes = 0;
+    const OpenedPrinter opened = spooler->openPrinter(c.name);
+    ASSERT_FALSE(script.calls.empty()) << c.name;
+    EXPECT_EQ(script.calls.front(), "EnumPrintersW 6 5") << c.name;
+    const bool opens = std::find(script.calls.begin(), script.calls.end(), "OpenPrinterW " + c.name) != script.calls.end();
+    EXPECT_EQ(opens, c.listed) << c.name;
+    EXPECT_EQ(static_cast<bool>(opened.handle), c.listed) << c.name;
+    if (!c.listed) {
+      ASSERT_TRUE(opened.error) << c.name;
+      EXPECT_EQ(opened.error->code, static_cast<std::uint32_t>(ERROR_INVALID_PRINTER_NAME));
+      EXPECT_EQ(opened.error->text, windowsErrorText(ERROR_INVALID_PRINTER_NAME));
+      EXPECT_EQ(std::count_if(script.calls.begin(), script.calls.end(),
+                              [](const std::string& call) { return call.rfind("OpenPrinterW", 0) == 0; }),
+                0)
+          << c.name;
+    }
+  }
+}
+
+TEST_F(WindowsSpoolerTest, ANetworkPathIsNotOpenedWhenThePrintersCannotBeListed) {
+  script.listFailure = RPC_S_SERVER_UNAVAILABLE;  // the spooler service is not running
+  const OpenedPrinter opened = spooler->openPrinter("\\\\till-server\\Kitchen");
+  EXPECT_FALSE(opened.handle);
+  ASSERT_TRUE(opened.error);
+  EXPECT_EQ(opened.error->code, static_cast<std::uint32_t>(RPC_S_SERVER_UNAVAILABLE));
+  EXPECT_EQ(script.calls, std::vector<std::string>{"EnumPrintersW 6 5"});
+}
+
+TEST_F(WindowsSpoolerTest, ALocalNameIsOpenedWithoutListingThePrinters) {
+  script.driverAttributes = 0;
+  for (const std::string name : {"Kitchen", "\\Kitchen", "Küche-Bon", "/x"}) {
+    script.calls.clear();
+    EXPECT_TRUE(spooler->openPrinter(name).handle) << name;
+    EXPECT_EQ(script.calls.front(), "OpenPrinterW " + name);
+  }
+}
+
+}  // namespace
+}  // namespace bridge
