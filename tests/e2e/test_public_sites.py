@@ -209,11 +209,11 @@ class PublicSitesTest(unittest.TestCase):
                 answer = self.chromium.send("click", selector="#print", count=2)
                 self.assertEqual(answer["shows"]["status"], f"Printed {len(self.receipt)} bytes on {printer}.")
                 self.assertEqual(self.jobs(printer, 1), [self.receipt])
-                time.sleep(0.5)  # a second job, had the second click printed, would be here by now
-                self.assertEqual(self.cups.listeners[printer].take_jobs(), [])
-                # A JSON body makes the browser ask the bridge first: the preflight, then the print.
+                # A JSON body makes the browser ask the bridge first: the preflight, then the print,
+                # once; and no second job reaches the spooler.
                 self.assertIn("OPTIONS /print 204", answer["network"])
-                self.assertIn("POST /print 200", answer["network"])
+                self.assertEqual(answer["network"].count("POST /print 200"), 1, answer["network"])
+                self.cups.assert_nothing_printed()
                 self.screenshot("ready-printed-" + origin.split("//")[1])
 
                 # A printer gone since the page listed them: the printer object finds it gone.
