@@ -2,8 +2,8 @@
 // so that the benchmark measures the request path alone.
 #include <string>
 
-#include "host/console_log.h"
-#include "host/http_server.h"
+#include "host/platform/console_log.h"
+#include "host/http/server.h"
 #include "service.h"
 
 namespace {

@@ -2,9 +2,10 @@
 // spooler, over HTTP on localhost:19000.
 #include <string>
 
-#include "host/console_log.h"
-#include "host/console_mode.h"
-#include "host/http_server.h"
+#include "host/http/server.h"
+#include "host/platform/console_log.h"
+#include "host/platform/console_mode.h"
+#include "host/platform/fatal_fault.h"
 #include "service.h"
 #include "spooler/spooler.h"
 
@@ -17,6 +18,7 @@ int main() {
 
   // Before the first console entry: a click into the window must not stall the log.
   turnOffQuickEdit();
+  writeEntryOnFatalFault();
 
   const ServiceSettings settings = bridgeSettings();
   // Nothing touches the spooler before a request needs it.

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/cors_filter.h"
-#include "host/router.h"
+#include "host/service/cors_filter.h"
+#include "host/service/router.h"
 #include "spooler/spooler.h"
 
 namespace bridge {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "host/console_log.h"
-#include "host/json_reply.h"
-#include "host/local_time.h"
+#include "host/platform/console_log.h"
+#include "host/service/json_reply.h"
+#include "host/platform/local_time.h"
 
 namespace bridge {
 

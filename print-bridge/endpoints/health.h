@@ -4,8 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "host/http_message.h"
-#include "host/local_time.h"
+#include "host/http/message.h"
+#include "host/platform/local_time.h"
 
 namespace bridge {
 

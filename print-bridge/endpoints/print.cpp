@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "endpoints/base64.h"
 #include "endpoints/print_request.h"
-#include "host/console_log.h"
-#include "host/json_reply.h"
+#include "host/platform/console_log.h"
+#include "host/service/json_reply.h"
 
 namespace bridge {
 
@@ -22,13 +24,20 @@ static_assert(kPrintBodyLimit / 4 * 3 < std::numeric_limits<std::uint32_t>::max(
 // Frees the request body once the job is done with it, after the document and the printer.
 struct BodyRelease {
   Request& request;
-  ~BodyRelease() { request.releaseBody(); }
+  ~BodyRelease() { request.body.release(); }
 };
 
 void fail(Response& response, int status, const std::string& error, const std::string& message,
           const std::string& consoleLine) {
   logLine(consoleLine);
   respondJSON(response, status, ErrorResponse{error, message});
+}
+
+// A spooler step failed: the spooler's text is the reply's message and, escaped, the end of the
+// console line, since the spooler may hold text from anyone who could name a printer or a job.
+void spoolerFailed(Response& response, const std::string& error, const std::string& consoleLine,
+                   const SpoolerError& failure) {
+  fail(response, 500, error, failure.text, consoleLine + escapeForConsole(failure.text));
 }
 
 }  // namespace
@@ -39,7 +48,7 @@ void refusePrintTooLarge(Response& response, Request&) {
 }
 
 void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
-  const PrintRequestReading reading = readPrintRequest(request.body);
+  const PrintRequestReading reading = readPrintRequest(request.body.view());
   if (reading.failure) {
     const std::string& text = reading.failure->text;
     return fail(response, 400, "Invalid JSON payload", text, "❌ Invalid JSON payload: " + escapeForConsole(text));
@@ -48,7 +57,7 @@ void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
   // What the job acquires from here on is released in reverse order of declaration.
   const BodyRelease bodyRelease{request};
   // The Base64 text is resolved, and then decoded, where it lies in the body: no copy of it is made.
-  const PrintRequest job = takePrintRequest(request.body, reading);
+  PrintRequest job = takePrintRequest(request.body.bytes(), reading);
 
   if (job.PrinterName.empty()) {
     respondJSON(response, 400, ErrorResponse{"Missing printer_name", "printer_name is required"});
@@ -61,28 +70,27 @@ void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
   const std::string printerShown = escapeForConsole(job.PrinterName);
   logLine("🖨️  Print job received for: " + printerShown);
 
-  const Base64Decoding decoding = decodeBase64InPlace(job.DataBase64);
+  // Decoded where the text lies: the receipt takes the text's first bytes, and the text is gone.
+  const std::span<char> base64Text = std::exchange(job.DataBase64, {});
+  const Base64Decoding decoding = decodeBase64InPlace(base64Text);
   if (const auto& failure = decoding.failure)
     return fail(response, 400, "Invalid Base64 data", *failure, "❌ Failed to decode Base64 data: " + *failure);
-  const std::string_view receipt(job.DataBase64.data(), decoding.size);
+  const std::string_view receipt(base64Text.data(), decoding.size);
   logLine("📄 Decoded " + std::to_string(receipt.size()) + " bytes of ESC/POS data");
 
   OpenedPrinter opened = spooler.openPrinter(job.PrinterName);
-  if (opened.error) {
-    const std::string& text = opened.error->text;
-    return fail(response, 500, "Failed to open printer", text,
-                "❌ Failed to open printer '" + printerShown + "': " + escapeForConsole(text));
-  }
+  if (opened.error)
+    return spoolerFailed(response, "Failed to open printer", "❌ Failed to open printer '" + printerShown + "': ",
+                         *opened.error);
   const std::unique_ptr<PrinterHandle> printer = std::move(opened.handle);
 
   StartedDocument started = printer->startDocument(kReceiptDocument);
   if (started.error)
-    return fail(response, 500, "Failed to start print job", started.error->text,
-                "❌ Failed to start print document: " + started.error->text);
+    return spoolerFailed(response, "Failed to start print job", "❌ Failed to start print document: ", *started.error);
   const std::unique_ptr<PrintDocument> document = std::move(started.document);
 
   if (auto failure = document->startPage())
-    return fail(response, 500, "Failed to start page", failure->text, "❌ Failed to start page: " + failure->text);
+    return spoolerFailed(response, "Failed to start page", "❌ Failed to start page: ", *failure);
 
   // Base64 text of nothing but line breaks decodes to no bytes, and an empty write would leave a
   // blank job behind: the job is ended unprinted instead.
@@ -93,11 +101,10 @@ void handlePrint(Response& response, Request& request, PrintSpooler& spooler) {
 
   std::uint32_t written = 0;
   if (auto failure = document->write(receipt, written))
-    return fail(response, 500, "Failed to write to printer", failure->text,
-                "❌ Failed to write to printer: " + failure->text);
+    return spoolerFailed(response, "Failed to write to printer", "❌ Failed to write to printer: ", *failure);
 
   if (auto failure = document->endPage())
-    return fail(response, 500, "Failed to end page", failure->text, "❌ Failed to end page: " + failure->text);
+    return spoolerFailed(response, "Failed to end page", "❌ Failed to end page: ", *failure);
 
   logLine("✅ Print job sent successfully (" + std::to_string(written) + " bytes written)");
   JsonDictionary reply;

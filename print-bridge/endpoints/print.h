@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/http_message.h"
+#include "host/http/message.h"
 #include "spooler/spooler.h"
 
 namespace bridge {

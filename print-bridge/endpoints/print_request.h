@@ -7,21 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "endpoints/json_scanner.h"
+
 namespace bridge {
-
-// Where a JSON string lies in the body: the text between its quotes, escapes as written.
-struct JsonStringSpan {
-  size_t offset = 0;
-  size_t length = 0;
-  bool plain = true;  // no escape and no byte above 0x7F: the value is the text as it stands
-};
-
-enum class JsonFailureKind { eof, unexpectedEof, syntax, wrongKind };
-
-struct JsonReadFailure {
-  JsonFailureKind kind;
-  std::string text;
-};
 
 struct PrintRequestReading {
   // The last string given for each member; none when it is absent or only ever null.
@@ -40,15 +28,6 @@ struct PrintRequestReading {
 // outermost one included.
 PrintRequestReading readPrintRequest(std::string_view body);
 
-// The string's value: escapes resolved, bytes that are not valid UTF-8 replaced by U+FFFD.
-std::string jsonStringValue(std::string_view body, const JsonStringSpan& span);
-
-// The string's value resolved in place: it takes the first bytes of the string's own text in
-// `body`, which it never outgrows. Bytes that are not valid UTF-8 are kept as they stand, since
-// U+FFFD would take more room than they do; up to the first of them the value is that of
-// jsonStringValue.
-std::span<char> resolveJsonStringInPlace(std::span<char> body, const JsonStringSpan& span);
-
 struct PrintRequest {
   std::string PrinterName;
   // The Base64 text, resolved in place in the body it was read from. It is all ASCII when it is
@@ -58,6 +37,6 @@ struct PrintRequest {
 
 // The request that a reading without failure found in `body`, whose data_base64 text is
 // resolved in place.
-PrintRequest takePrintRequest(std::string& body, const PrintRequestReading& reading);
+PrintRequest takePrintRequest(std::span<char> body, const PrintRequestReading& reading);
 
 }  // namespace bridge

@@ -1,18 +1,19 @@
 #include "endpoints/printers.h"
 
-#include "host/console_log.h"
-#include "host/json_reply.h"
+#include "host/platform/console_log.h"
+#include "host/service/json_reply.h"
 
 namespace bridge {
 
 namespace {
 
-// A list as the console shows it: the names separated by single blanks, within brackets.
+// A list as the console shows it: the names separated by single blanks, within brackets. The
+// names come from the spooler, which takes them from whoever set up the printers.
 std::string bracketedList(const std::vector<std::string>& names) {
   std::string text = "[";
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text.push_back(' ');
-    text.append(names[i]);
+    text.append(escapeForConsole(names[i]));
   }
   return text + "]";
 }
@@ -27,7 +28,7 @@ void handlePrinters(Response& response, Request&, PrintSpooler& spooler) {
   logLine("📋 Fetching installed printers...");
   PrinterList list = spooler.listPrinters();
   if (list.error) {
-    logLine("❌ Failed to read printers: " + list.error->text);
+    logLine("❌ Failed to read printers: " + escapeForConsole(list.error->text));
     respondJSON(response, 500, ErrorResponse{"Failed to read printers", list.error->text});
     return;
   }

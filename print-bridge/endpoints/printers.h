@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/http_message.h"
+#include "host/http/message.h"
 #include "spooler/spooler.h"
 
 namespace bridge {

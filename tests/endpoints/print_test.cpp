@@ -23,10 +23,10 @@ Served print(ScriptedSpooler& spooler, const std::string& body) {
   Served served;
   Request request;
   request.method = "POST";
-  request.body = body;
+  request.body.assign(body);
   handlePrint(served.response, request, spooler);
   served.log = log.messages();
-  served.bodyReleased = request.body.empty() && request.body.capacity() < body.size();
+  served.bodyReleased = request.body.empty() && request.body.committed() == 0;
   return served;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "endpoints/print_request.h"
-#include "host/json_text.h"
+#include "host/service/json_text.h"
 #include "unicode.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // to it; no request target crashes the parser.
 #include <cstdlib>
 
-#include "host/request_path.h"
+#include "host/service/path_cleaning.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <thread>
 
-#include "host/console_log.h"
-#include "host/http_server.h"
+#include "host/platform/console_log.h"
+#include "host/http/server.h"
 #include "service.h"
 #include "support/scripted_spooler.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "host/console_log.h"
+#include "host/platform/console_log.h"
 
 namespace bridge::testing {
 

@@ -3,15 +3,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/http_message.h"
-#include "host/http_server.h"
+#include "host/http/handler_chain.h"
+#include "host/http/server.h"
 
 namespace bridge::testing {
 
@@ -40,13 +39,14 @@ class RunningServer {
 };
 
 // A chain that hands every request to one endpoint made of a function, for tests that need one
-// quickly. The endpoint takes bodies of any size and serves any method.
+// quickly. The endpoint takes bodies of up to 1 GiB, the room a chunked body reserves, and serves
+// any method.
 class FunctionHandler : public HandlerChain {
  public:
   enum class Threading { ioThread, ownThread };
   explicit FunctionHandler(HandlerFunction f, Threading threading = Threading::ioThread)
       : endpoint_{.serve = std::move(f),
-                  .body = BodyIntake{.limit = std::numeric_limits<std::uint64_t>::max()},
+                  .body = BodyIntake{.limit = std::uint64_t{1} << 30},
                   .mayBlock = threading == Threading::ownThread} {}
   const Endpoint* endpointFor(Response&, const Request&) const override { return &endpoint_; }
 

@@ -1,0 +1,211 @@
+// One accepted connection: serves its requests one after another, each through the same stages
+// (read the head, check it, dispatch it, read or drop its body, run its endpoint, reply), until
+// either side closes it. It works on any stream with asio's read and write operations,
+// shutdown() and close(): a TCP socket, or an in-memory stream in tests and the fuzzer.
+#pragma once
+
+// Boost 1.74's asio/awaitable.hpp uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/socket_base.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/read_size.hpp>
+#include <boost/beast/http/error.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "host/http/body_rules.h"
+#include "host/http/handler_chain.h"
+#include "host/http/handler_failure.h"
+#include "host/http/head_rules.h"
+#include "host/http/message.h"
+#include "host/http/refusals.h"
+#include "host/http/reply_framing.h"
+#include "host/http/request_parser.h"
+#include "host/http/request_target.h"
+#include "host/http/thread_per_call.h"
+#include "host/platform/local_time.h"
+
+namespace bridge {
+
+// The largest request head: 1 MiB for the header lines plus an allowance of 4096 bytes.
+inline constexpr size_t kHeadLimit = (1 << 20) + 4096;
+// Read buffers that a large request grew are given back before a connection waits again.
+inline constexpr size_t kIdleBufferCapacity = 16 * 1024;
+
+// The client went away before a request was complete: close without a reply or an entry.
+inline bool clientWentAway(const boost::beast::error_code& ec) {
+  namespace asio = boost::asio;
+  namespace http = boost::beast::http;
+  return ec == http::error::end_of_stream || ec == http::error::partial_message || ec == asio::error::eof ||
+         ec == asio::error::connection_reset || ec == asio::error::connection_aborted ||
+         ec == asio::error::broken_pipe || ec == asio::error::operation_aborted || ec == asio::error::not_connected;
+}
+
+template <class Stream>
+class HttpConnection {
+ public:
+  // Serves the connection to its end.
+  static boost::asio::awaitable<void> serve(Stream stream, std::string peer, const HandlerChain& handlers,
+                                            ThreadPerCall& blockingCalls) {
+    HttpConnection connection(std::move(stream), std::move(peer), handlers, blockingCalls);
+    co_await connection.serveRequests();
+  }
+
+ private:
+  HttpConnection(Stream stream, std::string peer, const HandlerChain& handlers, ThreadPerCall& blockingCalls)
+      : stream_(std::move(stream)), peer_(std::move(peer)), handlers_(handlers), blockingCalls_(blockingCalls) {}
+
+  boost::asio::awaitable<void> serveRequests() {
+    boost::beast::error_code ec;
+    for (;;) {
+      if (buffer_.size() == 0) {
+        // Wait for the next request in a read, after giving back what a large request grew. (A
+        // read is queued on the socket's standing registration, where a bare wait would register
+        // it with the kernel again every time.)
+        if (buffer_.capacity() > kIdleBufferCapacity) buffer_.shrink_to_fit();
+        const size_t n = co_await stream_.async_read_some(buffer_.prepare(boost::beast::read_size(buffer_, kReadSize)),
+                                                          redirectTo(ec));
+        if (ec) break;
+        buffer_.commit(n);
+      }
+      if (!co_await serveOneRequest()) break;
+    }
+    stream_.shutdown(boost::asio::socket_base::shutdown_both, ec);
+    stream_.close(ec);
+  }
+
+  // False when the connection is done.
+  boost::asio::awaitable<bool> serveOneRequest() {
+    Request request;
+    request.peer = peer_;
+    RequestParser parser(request);
+    // readHead enforces the limit on the whole head; the parser's own applies per read only.
+    parser.header_limit(static_cast<std::uint32_t>(kHeadLimit));
+    // The body rules limit bodies themselves. (Beast 1.74 compares lengths against an empty
+    // optional limit as if it were zero, so "none" is spelled as the largest value.)
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+
+    // Read the head.
+    boost::beast::error_code ec = co_await readHead(parser);
+    if (ec) {
+      if (!clientWentAway(ec)) co_await refuse(stream_, refusalForParseError(ec));
+      co_return false;
+    }
+
+    // Check it.
+    std::optional<Refusal> refusal = refusalForHead(request);
+    if (!refusal && !parseRequestTarget(request.target, request.path, request.query)) refusal = Refusal::malformed;
+    if (refusal) {
+      co_await refuse(stream_, *refusal);
+      co_return false;
+    }
+
+    // Dispatch it, on the head alone: the server answers "OPTIONS *", the handler chain answers a
+    // preflight, 403, 301, 404 or 405 itself, or names the endpoint that serves the request.
+    Response response;
+    const bool aboutServer = asksAboutServer(request);
+    const Endpoint* endpoint = nullptr;
+    if (aboutServer)
+      answerServerOptions(response);
+    else
+      endpoint = handlers_.endpointFor(response, request);
+
+    // Read its body for an endpoint that takes bodies; drop what arrives of any other.
+    BodyReader<Stream> body(stream_, buffer_, parser);
+    BodyRead read;
+    if (endpoint != nullptr && endpoint->body) {
+      read = co_await body.keep(request, endpoint->body->limit);
+      if (read == BodyRead::pastLimit) {
+        endpoint->body->refuseTooLarge(response, request);
+        endpoint = nullptr;
+      }
+    } else {
+      read = co_await body.drop(request, aboutServer ? kServerOptionsBodyAllowance : kUnreadBodyAllowance);
+    }
+    if (read == BodyRead::failed) co_return false;
+    const bool bodyLeftUnread = read == BodyRead::pastLimit;
+
+    // Run the endpoint, on a thread of its own when it may block. A failed endpoint's connection
+    // is closed without sending anything further.
+    if (endpoint != nullptr) {
+      bool served = true;
+      if (endpoint->mayBlock)
+        co_await blockingCalls_.run([&] { served = run(*endpoint, response, request); });
+      else
+        served = run(*endpoint, response, request);
+      if (!served) co_return false;
+    }
+
+    // Reply.
+    static thread_local PerSecondText date(httpDate);
+    FramedReply reply = frameReply(response, request, clientKeepsAlive(request) && !bodyLeftUnread, date.now());
+    request.body.release();
+    co_await boost::asio::async_write(stream_, boost::asio::buffer(reply.bytes), redirectTo(ec));
+    if (ec) co_return false;
+    if (bodyLeftUnread) co_await lingeringClose(stream_);
+    co_return !reply.closeAfter;
+  }
+
+  boost::asio::awaitable<boost::beast::error_code> readHead(RequestParser& parser) {
+    namespace http = boost::beast::http;
+    // The head is counted across reads: a parser alone limits only what one read hands it.
+    size_t headBytes = 0;
+    boost::beast::error_code ec;
+    for (;;) {
+      if (buffer_.size() > 0) {
+        parser.headWithin(buffer_.size());
+        const size_t used = parser.put(buffer_.data(), ec);
+        buffer_.consume(used);
+        headBytes += used;
+        if (parser.is_header_done())
+          co_return headBytes > kHeadLimit ? http::error::header_limit : boost::beast::error_code{};
+        if (ec && ec != http::error::need_more) co_return ec;
+        // Everything still buffered belongs to the unfinished head.
+        if (headBytes + buffer_.size() > kHeadLimit) co_return http::error::header_limit;
+      }
+      const size_t n = co_await stream_.async_read_some(buffer_.prepare(boost::beast::read_size(buffer_, kReadSize)),
+                                                        redirectTo(ec));
+      if (ec) co_return headBytes + buffer_.size() == 0 ? http::error::end_of_stream : http::error::partial_message;
+      buffer_.commit(n);
+    }
+  }
+
+  // False when the endpoint failed unexpectedly (already logged).
+  static bool run(const Endpoint& endpoint, Response& response, Request& request) {
+    try {
+      endpoint.serve(response, request);
+      return true;
+    } catch (...) {
+      logHandlerFailure(request.peer, std::current_exception());
+    }
+    return false;
+  }
+
+  static void answerServerOptions(Response& response) {
+    response.headers().set("Content-Length", "0");
+    response.commit(200);
+  }
+
+  static auto redirectTo(boost::beast::error_code& ec) {
+    return boost::asio::redirect_error(boost::asio::use_awaitable, ec);
+  }
+
+  Stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::string peer_;
+  const HandlerChain& handlers_;
+  ThreadPerCall& blockingCalls_;
+};
+
+}  // namespace bridge

@@ -1,0 +1,104 @@
+#include "host/http/server.h"
+
+// Boost 1.74's asio/awaitable.hpp uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio.hpp>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "host/http/connection.h"
+#include "host/http/handler_failure.h"
+#include "host/http/listener.h"
+#include "host/http/thread_per_call.h"
+
+namespace bridge {
+
+namespace asio = boost::asio;
+
+struct HttpServer::Impl {
+  explicit Impl(const HandlerChain& h);
+
+  // One event loop per I/O thread: a connection stays on the loop it was accepted onto, so its
+  // steps never wait on a lock another thread holds. The first loop is the entry thread's and
+  // runs the listener as well.
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+  size_t nextLoop = 0;
+  const HandlerChain& handlers;
+  Listener listener;
+  ThreadPerCall blockingCalls;
+  std::string failure;
+
+  // serve() returns `why` once every loop has stopped.
+  void endServing(std::string why) {
+    failure = std::move(why);
+    for (auto& loop : loops) loop->stop();
+  }
+};
+
+namespace {
+
+std::vector<std::unique_ptr<asio::io_context>> makeLoops() {
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < count; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+  return loops;
+}
+
+}  // namespace
+
+HttpServer::Impl::Impl(const HandlerChain& h) : loops(makeLoops()), handlers(h), listener(*loops.front()) {
+  for (auto& loop : loops) keepRunning.push_back(asio::make_work_guard(*loop));
+}
+
+HttpServer::HttpServer(const HandlerChain& handlers) : impl_(std::make_unique<Impl>(handlers)) {}
+
+HttpServer::~HttpServer() {
+  stop();
+  // A blocking call resumes its connection on a loop: the loops must outlive every such call.
+  impl_->blockingCalls.waitUntilIdle();
+}
+
+std::optional<std::string> HttpServer::listen(const std::string& host, const std::string& port) {
+  return impl_->listener.open(host, port);
+}
+
+unsigned short HttpServer::port() const { return impl_->listener.port(); }
+
+std::string HttpServer::serve() {
+  Impl& impl = *impl_;
+  const auto nextLoop = [&impl]() -> asio::io_context& { return *impl.loops[impl.nextLoop++ % impl.loops.size()]; };
+  const auto accepted = [&impl](asio::ip::tcp::socket socket, std::string peer) {
+    auto executor = socket.get_executor();
+    // A failure that escapes a connection is that connection's alone.
+    asio::co_spawn(executor,
+                   HttpConnection<asio::ip::tcp::socket>::serve(std::move(socket), peer, impl.handlers, impl.blockingCalls),
+                   [peer](std::exception_ptr fault) {
+                     if (fault) logHandlerFailure(peer, fault);
+                   });
+  };
+  // A failure that escapes the listener ends serving, as a failed listener does.
+  asio::co_spawn(*impl.loops.front(), impl.listener.acceptAll(nextLoop, accepted),
+                 [&impl](std::exception_ptr fault, std::optional<std::string> failure) {
+                   if (fault)
+                     impl.endServing("accept loop: " + describeFault(fault));
+                   else if (failure)
+                     impl.endServing(std::move(*failure));
+                 });
+  std::vector<std::thread> pool;
+  for (size_t i = 1; i < impl.loops.size(); ++i) pool.emplace_back([loop = impl.loops[i].get()] { loop->run(); });
+  impl.loops.front()->run();
+  for (auto& loop : impl.loops) loop->stop();
+  for (auto& thread : pool) thread.join();
+  return impl.failure;
+}
+
+void HttpServer::stop() {
+  impl_->listener.close();
+  for (auto& loop : impl_->loops) loop->stop();
+}
+
+}  // namespace bridge

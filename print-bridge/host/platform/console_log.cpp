@@ -1,0 +1,134 @@
+#include "host/platform/console_log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "host/platform/console_output.h"
+#include "host/platform/local_time.h"
+#include "unicode.h"
+
+namespace bridge {
+
+namespace {
+
+std::mutex logMutex;
+LogSink testSink;
+
+void appendTwoDigits(std::string& out, int value) {
+  out.push_back(static_cast<char>('0' + value / 10 % 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+// "\x1b" for prefix "\x" and 0x1B.
+void appendEscape(std::string& out, std::string_view prefix, unsigned char value) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += prefix;
+  out.push_back(hex[value >> 4]);
+  out.push_back(hex[value & 0xF]);
+}
+
+// With the log's lock held, or at a fault that cannot wait for it.
+void writeEntry(std::string_view entry) {
+  if (testSink)
+    testSink(entry);
+  else
+    writeToStandardError(entry);
+}
+
+}  // namespace
+
+std::string escapeForConsole(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7f) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    switch (byte) {
+      case '\n': out += "\\n"; ++i; continue;
+      case '\r': out += "\\r"; ++i; continue;
+      case '\t': out += "\\t"; ++i; continue;
+      default: break;
+    }
+    if (byte < 0x80) {
+      appendEscape(out, "\\x", byte);
+      ++i;
+      continue;
+    }
+    const size_t length = validUtf8SequenceLength(text.substr(i));
+    if (length == 0) {
+      appendEscape(out, "\\x", byte);
+      ++i;
+    } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      // U+0080 to U+009F: the C1 controls, among them CSI and OSC.
+      appendEscape(out, "\\u00", static_cast<unsigned char>(text[i + 1]));
+      i += 2;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
+// "2026/12/15 10:23:46 ": the local date and time at which an entry is begun.
+std::string logPrefix(std::time_t moment) {
+  const CivilTime t = localTimeAt(moment);
+  std::string prefix;
+  prefix.reserve(20);
+  appendTwoDigits(prefix, t.year / 100);
+  appendTwoDigits(prefix, t.year % 100);
+  prefix.push_back('/');
+  appendTwoDigits(prefix, t.month);
+  prefix.push_back('/');
+  appendTwoDigits(prefix, t.day);
+  prefix.push_back(' ');
+  appendTwoDigits(prefix, t.hour);
+  prefix.push_back(':');
+  appendTwoDigits(prefix, t.minute);
+  prefix.push_back(':');
+  appendTwoDigits(prefix, t.second);
+  prefix.push_back(' ');
+  return prefix;
+}
+
+std::string formatLogEntry(std::string_view message) {
+  static thread_local PerSecondText prefix(logPrefix);
+  std::string entry;
+  entry.reserve(20 + message.size() + 1);
+  entry.append(prefix.now());
+  entry.append(message);
+  if (entry.back() != '\n') entry.push_back('\n');
+  return entry;
+}
+
+void logLine(std::string_view message) {
+  // The entry is formed in a buffer of its own; only its one write holds the lock.
+  const std::string entry = formatLogEntry(message);
+  std::lock_guard lock(logMutex);
+  writeEntry(entry);
+}
+
+void logFaultEntry(std::string_view message) {
+  const std::string entry = formatLogEntry(message);
+  std::unique_lock lock(logMutex, std::defer_lock);
+  for (int i = 0; i < 100 && !lock.try_lock(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  writeEntry(entry);
+}
+
+void logFatal(std::string_view message) {
+  logLine(message);
+  std::_Exit(1);
+}
+
+void setLogSinkForTesting(LogSink sink) {
+  std::lock_guard lock(logMutex);
+  testSink = std::move(sink);
+}
+
+}  // namespace bridge

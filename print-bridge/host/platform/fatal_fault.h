@@ -1,0 +1,11 @@
+// A fault that is no C++ exception (a segmentation fault, an access violation) ends the process
+// at once. Before it does, the bridge writes a console entry that names the fault and carries the
+// stack where it happened, so that the console shows why the bridge stopped.
+#pragma once
+
+namespace bridge {
+
+// Installs the handler for the whole process; call it once, at start-up.
+void writeEntryOnFatalFault();
+
+}  // namespace bridge

@@ -1,0 +1,22 @@
+#include "host/service/json_reply.h"
+
+#include "host/platform/console_log.h"
+
+namespace bridge {
+
+void writeJson(std::string& out, const ErrorResponse& reply) {
+  JsonObjectWriter(out).field("error", reply.Error).field("message", reply.Message).close();
+}
+
+void respondWrongMethod(Response& response, std::string_view allowed) {
+  respondJSON(response, 405, ErrorResponse{"Method not allowed", "Use " + std::string(allowed) + " method"});
+}
+
+void respondRenderedJSON(Response& response, int status, std::string&& json) {
+  response.headers().set("Content-Type", "application/json");
+  response.commit(status);
+  json.push_back('\n');
+  if (!response.write(json)) logLine("❌ Failed to encode JSON response: connection closed before the reply was written");
+}
+
+}  // namespace bridge

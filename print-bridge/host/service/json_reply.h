@@ -1,0 +1,35 @@
+// The one writer of the endpoints' replies: a status and one JSON value.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/http/message.h"
+#include "host/service/json_text.h"
+
+namespace bridge {
+
+// The body of every failure reply.
+struct ErrorResponse {
+  std::string Error;
+  std::string Message;
+};
+
+void writeJson(std::string& out, const ErrorResponse& reply);
+
+// The reply to a method an endpoint does not serve: 405, "Method not allowed", "Use GET method".
+void respondWrongMethod(Response& response, std::string_view allowed);
+
+// Sends an already rendered JSON text; respondJSON below is what handlers call.
+void respondRenderedJSON(Response& response, int status, std::string&& json);
+
+// Sets "Content-Type: application/json", commits the status and writes the value's compact JSON
+// text and a line feed in one write. A failed write is logged, not reported.
+template <class Value>
+void respondJSON(Response& response, int status, const Value& value) {
+  std::string json;
+  writeJson(json, value);
+  respondRenderedJSON(response, status, std::move(json));
+}
+
+}  // namespace bridge

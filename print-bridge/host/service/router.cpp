@@ -1,0 +1,61 @@
+#include "host/service/router.h"
+
+#include "host/service/json_reply.h"
+#include "host/service/path_cleaning.h"
+
+namespace bridge {
+
+namespace {
+
+void redirect(Response& response, const Request& request, const std::string& cleaned) {
+  std::string location = percentEncodePath(cleaned);
+  if (!request.query.empty()) location += "?" + request.query;
+
+  const bool hadContentType = response.headers().has("Content-Type");
+  response.headers().set("Location", location);
+  if (!hadContentType && (request.method == "GET" || request.method == "HEAD"))
+    response.headers().set("Content-Type", "text/html; charset=utf-8");
+  response.commit(301);
+  if (!hadContentType && request.method == "GET")
+    response.write("<a href=\"" + htmlEscape(location) + "\">Moved Permanently</a>.\n\n");
+}
+
+void notFound(Response& response) {
+  response.headers().remove("Content-Length");
+  response.headers().set("Content-Type", "text/plain; charset=utf-8");
+  response.headers().set("X-Content-Type-Options", "nosniff");
+  response.commit(404);
+  response.write("404 page not found\n");
+}
+
+}  // namespace
+
+void Router::add(std::string path, Endpoint endpoint) { routes_.push_back({std::move(path), std::move(endpoint)}); }
+
+const Endpoint* Router::endpointFor(Response& response, const Request& request) const {
+  if (request.target == "*") {
+    // The server-wide target names no resource: only "OPTIONS *" means something, and the
+    // server answers that itself.
+    if (request.version >= 11) response.headers().set("Connection", "close");
+    response.commit(400);
+    return nullptr;
+  }
+  const std::string cleaned = cleanPath(request.path);
+  if (cleaned != request.path) {
+    redirect(response, request, cleaned);
+    return nullptr;
+  }
+  for (const auto& route : routes_) {
+    if (route.path != cleaned) continue;
+    // Matching ignores the method; the endpoint serves one and refuses the others.
+    if (request.method != route.endpoint.method) {
+      respondWrongMethod(response, route.endpoint.method);
+      return nullptr;
+    }
+    return &route.endpoint;
+  }
+  notFound(response);
+  return nullptr;
+}
+
+}  // namespace bridge

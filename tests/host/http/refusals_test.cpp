@@ -1,0 +1,72 @@
+#include "host/http/refusals.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/beast/http/error.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bridge {
+namespace {
+
+namespace http = boost::beast::http;
+
+Request head(unsigned version, std::vector<std::pair<std::string, std::string>> headers) {
+  Request request;
+  request.method = "POST";
+  request.target = "/print";
+  request.version = version;
+  for (const auto& [name, value] : headers) request.headers.add(name, value);
+  return request;
+}
+
+TEST(Refusals, TheHeadAloneRefusesHostAndTransferCodingFaults) {
+  struct Case {
+    const char* name;
+    Request request;
+    std::optional<Refusal> refusal;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 with Host", head(11, {{"Host", "localhost:19000"}}), std::nullopt},
+      {"HTTP/1.1 without Host", head(11, {}), Refusal::missingHost},
+      {"HTTP/1.0 without Host", head(10, {}), std::nullopt},
+      {"two Host lines", head(11, {{"Host", "a"}, {"host", "a"}}), Refusal::tooManyHosts},
+      {"two Host lines in HTTP/1.0", head(10, {{"Host", "a"}, {"Host", "b"}}), Refusal::tooManyHosts},
+      {"chunked", head(11, {{"Host", "a"}, {"Transfer-Encoding", "Chunked"}}), std::nullopt},
+      {"gzip", head(11, {{"Host", "a"}, {"Transfer-Encoding", "gzip"}}), Refusal::unsupportedTransferEncoding},
+      {"gzip, chunked", head(11, {{"Host", "a"}, {"Transfer-Encoding", "gzip, chunked"}}),
+       Refusal::unsupportedTransferEncoding},
+      {"chunked twice", head(11, {{"Host", "a"}, {"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "chunked"}}),
+       Refusal::unsupportedTransferEncoding},
+      {"HTTP/1.0 has no transfer codings", head(10, {{"Transfer-Encoding", "gzip"}}), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusalForHead(c.request), c.refusal) << c.name;
+}
+
+TEST(Refusals, ParseErrorsMapToTheirRefusals) {
+  EXPECT_EQ(refusalForParseError(http::error::header_limit), Refusal::headTooLarge);
+  EXPECT_EQ(refusalForParseError(http::error::buffer_overflow), Refusal::headTooLarge);
+  EXPECT_EQ(refusalForParseError(http::error::bad_transfer_encoding), Refusal::unsupportedTransferEncoding);
+  for (const auto ec : {http::error::bad_method, http::error::bad_target, http::error::bad_version,
+                        http::error::bad_field, http::error::bad_chunk, http::error::bad_content_length})
+    EXPECT_EQ(refusalForParseError(ec), Refusal::malformed) << boost::beast::error_code(ec).message();
+}
+
+TEST(RefusalReply, IsTheExactTextTheServerSendsBeforeClosing) {
+  const std::string headers = "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\n";
+  EXPECT_EQ(refusalReply(Refusal::headTooLarge),
+            "HTTP/1.1 431 Request Header Fields Too Large" + headers + "431 Request Header Fields Too Large");
+  EXPECT_EQ(refusalReply(Refusal::unsupportedTransferEncoding),
+            "HTTP/1.1 501 Not Implemented" + headers + "Unsupported transfer encoding");
+  EXPECT_EQ(refusalReply(Refusal::missingHost),
+            "HTTP/1.1 400 Bad Request: missing required Host header" + headers +
+                "400 Bad Request: missing required Host header");
+  EXPECT_EQ(refusalReply(Refusal::tooManyHosts),
+            "HTTP/1.1 400 Bad Request: too many Host headers" + headers + "400 Bad Request: too many Host headers");
+  EXPECT_EQ(refusalReply(Refusal::malformed), "HTTP/1.1 400 Bad Request" + headers + "400 Bad Request");
+}
+
+}  // namespace
+}  // namespace bridge

@@ -1,0 +1,460 @@
+#include "host/http/server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "endpoints/health.h"
+#include "host/service/router.h"
+#include "support/raw_http_client.h"
+#include "support/server_fixture.h"
+
+namespace bridge {
+namespace {
+
+using testing::CapturedLog;
+using testing::RawConnection;
+using testing::roundTrip;
+
+// The route table with the health endpoint and a few handlers that show what the server does.
+class ServerTest : public ::testing::Test {
+ protected:
+  ServerTest() {
+    const HandlerFunction echo = [](Response& response, Request& request) {
+      response.headers().set("Content-Type", "text/plain");
+      response.write(request.method + " " + request.path + " " + std::string(request.body.view()));
+    };
+    routes.add("/health", {"GET", [](Response& r, Request& q) { handleHealth(r, q, "1.0.0"); }});
+    routes.add("/echo", {"GET", echo});
+    routes.add("/post", {.method = "POST", .serve = echo, .body = BodyIntake{.limit = 1 << 20}});
+    routes.add("/limited", {.method = "POST",
+                            .serve = echo,
+                            .body = BodyIntake{.limit = 16, .refuseTooLarge = [](Response& response, Request& request) {
+                                                 response.commit(413);
+                                                 response.write("too large, kept " + std::to_string(request.body.size()));
+                                               }}});
+    routes.add("/size", {"GET", [](Response& response, Request& request) {
+                           response.write(std::string(std::stoul(request.query), 'x'));
+                         }});
+    routes.add("/throw", {"GET", [](Response&, Request&) { throw std::out_of_range("index 7 out of range"); }});
+    routes.add("/nothing", {"GET", [](Response&, Request&) {}});
+  }
+  Router routes;
+  CapturedLog log;
+  testing::RunningServer server{routes};
+};
+
+struct WireCase {
+  const char* name;
+  std::string request;
+  std::string statusLine;
+  std::vector<std::pair<std::string, std::string>> headers;  // expected among the reply's headers
+  std::optional<std::string> body;
+  bool closes = false;
+};
+
+TEST_F(ServerTest, AnswersEachRequestOnTheWireAsSpecified) {
+  const WireCase cases[] = {
+      {"unknown path", "GET /nope HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found",
+       {{"Content-Type", "text/plain; charset=utf-8"}, {"X-Content-Type-Options", "nosniff"}, {"Content-Length", "19"}},
+       "404 page not found\n"},
+      {"case of the path matters", "GET /Health HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found", {}, "404 page not found\n"},
+      {"subpath", "GET /health/x HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found", {}, "404 page not found\n"},
+      {"root", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found", {}, "404 page not found\n"},
+      {"trailing slash", "GET /print/ HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found", {}, "404 page not found\n"},
+      {"double slash", "GET //printers HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 301 Moved Permanently",
+       {{"Location", "/printers"}, {"Content-Type", "text/html; charset=utf-8"}},
+       "<a href=\"/printers\">Moved Permanently</a>.\n\n"},
+      {"dot-dot keeps the query", "GET /x/../health?a=b HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 301 Moved Permanently",
+       {{"Location", "/health?a=b"}}, "<a href=\"/health?a=b\">Moved Permanently</a>.\n\n"},
+      {"redirect of a POST has no body", "POST /print/. HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 301 Moved Permanently", {{"Location", "/print"}, {"Content-Length", "0"}}, ""},
+      {"redirect location is percent-encoded", "GET //a%20b%3F HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 301 Moved Permanently", {{"Location", "/a%20b%3F"}}, "<a href=\"/a%20b%3F\">Moved Permanently</a>.\n\n"},
+      {"server-wide OPTIONS", "OPTIONS * HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", {{"Content-Length", "0"}}, ""},
+      {"target * for another method", "GET * HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request",
+       {{"Connection", "close"}, {"Content-Length", "0"}}, "", true},
+      {"query takes no part in matching", "GET /echo?x=1 HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", {}, "GET /echo "},
+      {"absolute-form target", "GET http://localhost:19000/echo HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", {}, "GET /echo "},
+      {"chunked request body", "POST /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
+       "HTTP/1.1 200 OK", {}, "POST /post abcde"},
+      {"method the endpoint does not serve", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 405 Method Not Allowed", {{"Content-Type", "application/json"}},
+       "{\"error\":\"Method not allowed\",\"message\":\"Use GET method\"}\n"},
+      {"handler that sends nothing", "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", {{"Content-Length", "0"}}, ""},
+      {"HTTP/1.0 without Host", "GET /echo HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", {}, "GET /echo ", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server.port());
+    connection.send(c.request);
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->statusLine, c.statusLine);
+    for (const auto& [name, value] : c.headers) EXPECT_EQ(reply->header(name), value) << name;
+    if (c.body) {
+      EXPECT_EQ(reply->body, *c.body);
+    }
+    EXPECT_TRUE(reply->header("Date").has_value());
+    if (c.closes) {
+      EXPECT_TRUE(connection.closedByServer());
+    } else {
+      connection.send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");  // the connection is still served
+      const auto next = connection.readReply();
+      ASSERT_TRUE(next);
+      EXPECT_EQ(next->body, "GET /echo ");
+    }
+  }
+}
+
+TEST_F(ServerTest, RefusesRequestsItCannotAcceptWithItsOwnReplyAndCloses) {
+  const std::string refusalHeaders = "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"GET /health HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 400 Bad Request: missing required Host header" + refusalHeaders + "400 Bad Request: missing required Host header"},
+      {"GET /health HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n",
+       "HTTP/1.1 400 Bad Request: too many Host headers" + refusalHeaders + "400 Bad Request: too many Host headers"},
+      {"POST /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n",
+       "HTTP/1.1 501 Not Implemented" + refusalHeaders + "Unsupported transfer encoding"},
+      {"POST /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+       "HTTP/1.1 501 Not Implemented" + refusalHeaders + "Unsupported transfer encoding"},
+      {"GET /health HTTP/2.0\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
+      {"this is not http\r\n\r\n", "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
+      {"GET /bad%zz HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
+      {"GET health HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
+      {"POST /post HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab",
+       "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
+      {"POST /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+       "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
+      // A body that no endpoint reads is parsed all the same while it is dropped.
+      {"POST /nope HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+       "HTTP/1.1 400 Bad Request" + refusalHeaders + "400 Bad Request"},
+  };
+  for (const auto& [request, expected] : cases) {
+    SCOPED_TRACE(request);
+    RawConnection connection(server.port());
+    connection.send(request);
+    EXPECT_EQ(connection.readUntilClosed(), expected);
+  }
+  EXPECT_TRUE(log.messages().empty());
+}
+
+TEST_F(ServerTest, AcceptsAHeadOfExactlyTheLimitAndRefusesOneByteMore) {
+  const size_t limit = (1 << 20) + 4096;
+  // Header lines of 8 KiB each, the last one cut to make the head exactly `size` bytes.
+  const auto requestWithHeadOf = [](size_t size) {
+    std::string head = "GET /health HTTP/1.1\r\nHost: x\r\n";
+    const std::string fill = "X-Fill: " + std::string(8192, 'a') + "\r\n";
+    while (head.size() + fill.size() + 2 + 16 < size) head += fill;
+    head += "X-Last: " + std::string(size - head.size() - 8 - 4, 'b') + "\r\n\r\n";
+    return head;
+  };
+  {
+    RawConnection connection(server.port());
+    connection.send(requestWithHeadOf(limit));
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+  }
+  {
+    RawConnection connection(server.port());
+    connection.send(requestWithHeadOf(limit + 1));
+    const std::string reply = connection.readUntilClosed();
+    EXPECT_EQ(reply.substr(0, reply.find("\r\n")), "HTTP/1.1 431 Request Header Fields Too Large");
+    EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), "431 Request Header Fields Too Large");
+  }
+  {
+    // The limit is on the whole head alone: one line may take nearly all of it.
+    RawConnection connection(server.port());
+    connection.send("GET /health HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(1000000, 'c') + "\r\n\r\n");
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+  }
+}
+
+TEST_F(ServerTest, KeepsConnectionsOpenAndAnswersPipelinedRequestsInOrder) {
+  RawConnection connection(server.port());
+  connection.send("GET /echo?1 HTTP/1.1\r\nHost: x\r\n\r\nPOST /post HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+                  "GET /nope HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(connection.readReply()->body, "GET /echo ");
+  EXPECT_EQ(connection.readReply()->body, "POST /post abc");
+  EXPECT_EQ(connection.readReply()->status, 404);
+  connection.send("GET /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const auto last = connection.readReply();
+  EXPECT_EQ(last->header("Connection"), "close");
+  EXPECT_TRUE(connection.closedByServer());
+}
+
+TEST_F(ServerTest, KeepsAnHttp10ConnectionOnlyWhenAsked) {
+  RawConnection connection(server.port());
+  connection.send("GET /echo HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+  const auto first = connection.readReply();
+  EXPECT_EQ(first->header("Connection"), "keep-alive");
+  connection.send("GET /echo HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(connection.readReply()->status, 200);
+  EXPECT_TRUE(connection.closedByServer());
+}
+
+TEST_F(ServerTest, FramesBodiesByTheHeldBackThreshold) {
+  RawConnection connection(server.port());
+  connection.send("GET /size?2048 HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto fits = connection.readReply();
+  EXPECT_EQ(fits->header("Content-Length"), "2048");
+  connection.send("GET /size?2049 HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto longer = connection.readReply();
+  EXPECT_TRUE(longer->chunked);
+  EXPECT_FALSE(longer->header("Content-Length"));
+  EXPECT_EQ(longer->body, std::string(2049, 'x'));
+
+  RawConnection old(server.port());
+  old.send("GET /size?5000 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+  const auto closeDelimited = old.readReply();
+  EXPECT_FALSE(closeDelimited->header("Content-Length"));
+  EXPECT_EQ(closeDelimited->body, std::string(5000, 'x'));
+}
+
+TEST_F(ServerTest, SendsContinueOnlyWhenAnEndpointReadsTheBody) {
+  static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+  {
+    // The client holds its body back until the interim reply arrives.
+    RawConnection connection(server.port());
+    connection.send("POST /post HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+    ASSERT_EQ(connection.readBytes(kContinue.size()), kContinue);
+    connection.send("hello");
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, "POST /post hello");
+  }
+  // Answered from the head: the final status at once, and no body is waited for.
+  const std::pair<std::string, int> refused[] = {
+      {"POST /nope", 404}, {"POST /echo", 405}, {"POST //post", 301}, {"POST /health", 405}};
+  for (const auto& [requestLine, status] : refused) {
+    SCOPED_TRACE(requestLine);
+    RawConnection connection(server.port());
+    connection.send(requestLine + " HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+    const std::string statusLine = connection.readBytes(12);
+    EXPECT_EQ(statusLine, "HTTP/1.1 " + std::to_string(status));
+    EXPECT_EQ(connection.readUntilClosed().find("100 Continue"), std::string::npos);
+  }
+}
+
+// A body past the endpoint's limit is refused by the endpoint's own reply, and the connection
+// closes after it: from the head when the length is declared, before a "100 Continue"; as soon as
+// the limit is passed when the body comes in chunks, having kept no more than the limit.
+TEST_F(ServerTest, RefusesABodyPastTheEndpointsLimit) {
+  static const std::string kHead = "POST /limited HTTP/1.1\r\nHost: x\r\n";
+  // Two chunks: eight digits, then `bytes - 8` (at most 15) letters.
+  const auto chunked = [](size_t bytes) {
+    return "Transfer-Encoding: chunked\r\n\r\n8\r\n01234567\r\n" + std::string(1, "0123456789abcdef"[bytes - 8]) +
+           "\r\n" + std::string(bytes - 8, 'c') + "\r\n0\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"length at the limit", kHead + "Content-Length: 16\r\n\r\n0123456789abcdef", 200, "POST /limited 0123456789abcdef"},
+      {"length past the limit", kHead + "Content-Length: 17\r\n\r\n0123456789abcdefg", 413, "too large, kept 0"},
+      {"chunks at the limit", kHead + chunked(16), 200, "POST /limited 01234567cccccccc"},
+      {"chunks past the limit", kHead + chunked(17), 413, "too large, kept 16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server.port());
+    connection.send(c.request + "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_EQ(reply->body, c.body);
+    if (c.status == 200) {
+      EXPECT_EQ(connection.readReply()->body, "GET /echo ");
+    } else {
+      EXPECT_EQ(reply->header("Connection"), "close");
+      EXPECT_EQ(connection.readUntilClosed(), "");
+    }
+  }
+
+  // A client that waits for "100 Continue" hears the refusal instead, and sends nothing.
+  RawConnection waiting(server.port());
+  waiting.send(kHead + "Expect: 100-continue\r\nContent-Length: 1000000000\r\n\r\n");
+  const auto reply = waiting.readReply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->statusLine, "HTTP/1.1 413 Request Entity Too Large");
+  EXPECT_EQ(reply->body, "too large, kept 0");
+  EXPECT_EQ(waiting.readUntilClosed(), "");
+}
+
+// A body that nothing reads is dropped as it arrives: within the allowance the connection goes
+// on, past it the reply closes the connection rather than read on.
+TEST_F(ServerTest, DropsTheBodyOfARequestAnsweredWithoutIt) {
+  const std::string chunkedLarge = [] {
+    std::string chunks;
+    for (int i = 0; i < 40; ++i) chunks += "1000\r\n" + std::string(4096, 'z') + "\r\n";
+    return chunks + "0\r\n\r\n";
+  }();
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+    bool keepsConnection;
+  };
+  const Case cases[] = {
+      {"404, short body", "POST /nope HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n0123456789", 404, true},
+      {"405, short chunked body",
+       "PUT /post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 405, true},
+      {"endpoint that reads no body", "GET /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello", 200, true},
+      {"404, body past the allowance",
+       "POST /nope HTTP/1.1\r\nHost: x\r\nContent-Length: 200000\r\n\r\n" + std::string(200000, 'y'), 404, false},
+      {"301, chunked body past the allowance",
+       "POST //post HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkedLarge, 301, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server.port());
+    connection.send(c.request + "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto reply = connection.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(reply->body, "GET /echo ");  // the endpoint never saw the body
+    }
+    if (c.keepsConnection) {
+      EXPECT_FALSE(reply->header("Connection"));
+      const auto next = connection.readReply();
+      ASSERT_TRUE(next);
+      EXPECT_EQ(next->body, "GET /echo ");
+    } else {
+      EXPECT_EQ(reply->header("Connection"), "close");
+      EXPECT_EQ(connection.readUntilClosed(), "");
+    }
+  }
+}
+
+TEST_F(ServerTest, ServerWideOptionsReadsAtMost4096BodyBytes) {
+  RawConnection small(server.port());
+  small.send("OPTIONS * HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n0123456789GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(small.readReply()->status, 200);
+  EXPECT_EQ(small.readReply()->body, "GET /echo ");
+
+  RawConnection large(server.port());
+  large.send("OPTIONS * HTTP/1.1\r\nHost: x\r\nContent-Length: 10000\r\n\r\n" + std::string(10000, 'b'));
+  const auto reply = large.readReply();
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->header("Content-Length"), "0");
+  EXPECT_TRUE(large.closedByServer());
+}
+
+TEST_F(ServerTest, AThrowingHandlerClosesOnlyItsOwnConnection) {
+  RawConnection bystander(server.port());
+  bystander.send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(bystander.readReply()->status, 200);
+
+  RawConnection failing(server.port());
+  failing.send("GET /throw HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(failing.readUntilClosed(), "");
+
+  bystander.send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(bystander.readReply()->status, 200);
+  EXPECT_EQ(roundTrip(server.port(), "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n")->status, 200);
+
+  const auto messages = log.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("http: panic serving 127.0.0.1:", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("index 7 out of range"), std::string::npos);
+}
+
+TEST_F(ServerTest, AClientThatLeavesMidRequestIsDroppedSilently) {
+  {
+    RawConnection connection(server.port());
+    connection.send("GET /health HTTP/1.1\r\nHo");
+  }
+  {
+    RawConnection connection(server.port());
+    connection.send("POST /post HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc");
+    connection.reset();
+  }
+  EXPECT_EQ(roundTrip(server.port(), "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n")->status, 200);
+  EXPECT_TRUE(log.messages().empty());
+}
+
+TEST(ServerConcurrency, ABlockingHandlerDoesNotHoldUpOtherConnections) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> waiting{0};
+  testing::FunctionHandler handler(
+      [&](Response& response, Request& request) {
+        if (request.path == "/wait") {
+          ++waiting;
+          released.wait();
+        }
+        response.write(request.path);
+      },
+      testing::FunctionHandler::Threading::ownThread);
+  testing::RunningServer server(handler);
+
+  // More blocked requests than the server has I/O threads.
+  std::vector<std::unique_ptr<RawConnection>> blocked;
+  for (int i = 0; i < 8; ++i) {
+    blocked.push_back(std::make_unique<RawConnection>(server.port()));
+    blocked.back()->send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  for (int i = 0; i < 500 && waiting < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(waiting, 8);
+  EXPECT_EQ(roundTrip(server.port(), "GET /free HTTP/1.1\r\nHost: x\r\n\r\n")->body, "/free");
+
+  release.set_value();
+  for (auto& connection : blocked) EXPECT_EQ(connection->readReply()->body, "/wait");
+}
+
+// A chain that fails on one path before any endpoint runs.
+class FailingChain : public HandlerChain {
+ public:
+  const Endpoint* endpointFor(Response&, const Request& request) const override {
+    if (request.path == "/fail") throw std::runtime_error("route table corrupted");
+    return &endpoint_;
+  }
+
+ private:
+  Endpoint endpoint_{"GET", [](Response& response, Request&) { response.write("fine"); }};
+};
+
+TEST(ServerFailures, AFailureOutsideAnyEndpointEndsOnlyItsConnection) {
+  CapturedLog log;
+  FailingChain chain;
+  testing::RunningServer server(chain);
+  RawConnection bystander(server.port());
+  bystander.send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(bystander.readReply()->body, "fine");
+
+  RawConnection failing(server.port());
+  failing.send("GET /fail HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(failing.readUntilClosed(), "");
+
+  bystander.send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(bystander.readReply()->body, "fine");
+  EXPECT_EQ(roundTrip(server.port(), "GET /b HTTP/1.1\r\nHost: x\r\n\r\n")->body, "fine");
+  // The entry is written once the failed connection's coroutine has ended, just after its close.
+  for (int i = 0; i < 100 && log.messages().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto messages = log.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("http: panic serving 127.0.0.1:", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("route table corrupted"), std::string::npos);
+}
+
+TEST(ServerListen, ReportsAPortThatIsTakenNamingTheOperationAndAddress) {
+  testing::FunctionHandler handler([](Response&, Request&) {});
+  testing::RunningServer first(handler);
+  HttpServer second(handler);
+  const auto failure = second.listen("127.0.0.1", std::to_string(first.port()));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->rfind("listen tcp 127.0.0.1:" + std::to_string(first.port()) + ": bind: ", 0), 0u) << *failure;
+}
+
+}  // namespace
+}  // namespace bridge

@@ -1,0 +1,34 @@
+#include "support/memory_connection.h"
+
+// Boost 1.74's asio/awaitable.hpp uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "host/http/connection.h"
+#include "host/http/thread_per_call.h"
+#include "support/memory_stream.h"
+
+namespace bridge::testing {
+
+ServedConnection serveInMemory(const HandlerChain& handlers, std::string input, std::vector<size_t> pieces) {
+  boost::asio::io_context io;
+  // Endpoints that may block finish on threads of their own: the loop waits for them.
+  auto keepRunning = boost::asio::make_work_guard(io);
+  MemoryStream stream(io.get_executor(), std::move(input), std::move(pieces));
+  ServedConnection served;
+  ThreadPerCall blockingCalls;
+  boost::asio::co_spawn(io, HttpConnection<MemoryStream>::serve(stream, "192.0.2.7:50000", handlers, blockingCalls),
+                        [&](std::exception_ptr fault) {
+                          served.failed = fault != nullptr;
+                          keepRunning.reset();
+                        });
+  io.run();
+  served.output = stream.output();
+  served.closed = stream.closed();
+  return served;
+}
+
+}  // namespace bridge::testing
