@@ -2,11 +2,16 @@
 print endpoint's limit costs no more than the limit: the bridge's peak resident memory (VmHWM,
 reset before each case) grows by at most 1.3 x the body + 16 MiB for one receipt of 64 MiB and for
 four of 24 MiB at once, and a gigabyte offered to POST /print is refused, with a declared length
-before any of it is read, in chunks once it passes the limit. The bridge prints afterwards."""
+before any of it is read, in chunks once it passes the limit. Bodies that have only begun commit
+memory for what they hold, not for the room they may fill: a hundred chunked print requests that
+have each sent 1 KiB raise the process's committed memory (VmData) by less than 100 MiB. The
+bridge prints afterwards."""
 import base64
 import json
 import os
+import socket
 import threading
+import time
 import unittest
 
 from bridge_client import call
@@ -51,6 +56,34 @@ class PeakGrowth:
 
     def __exit__(self, *exc):
         self.mib = (status_kib(self.pid, "VmHWM") - self.start_kib) / 1024
+
+
+def settled_status_kib(pid, field, quiet_seconds=1.0, limit_seconds=30):
+    """The field once it has not changed for a while: the bridge has taken what it was sent."""
+    value, since, deadline = status_kib(pid, field), time.monotonic(), time.monotonic() + limit_seconds
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        now = status_kib(pid, field)
+        if now != value:
+            value, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet_seconds:
+            break
+    return value
+
+
+def begin_chunked_prints(count, kilobytes):
+    """`count` connections, each the head of a chunked POST /print and one chunk of that many KiB,
+    left open."""
+    head = (b"POST /print HTTP/1.1\r\nHost: localhost:19000\r\nContent-Type: application/json\r\n"
+            b"Transfer-Encoding: chunked\r\n\r\n")
+    data = b'{"printer_name":"Kitchen","data_base64":"' + b"A" * (kilobytes * 1024 - 41)
+    chunk = b"%x\r\n" % len(data) + data + b"\r\n"
+    clients = []
+    for _ in range(count):
+        client = socket.create_connection(("127.0.0.1", 19000))
+        client.sendall(head + chunk)
+        clients.append(client)
+    return clients
 
 
 def print_body(printer, receipt):
@@ -114,6 +147,18 @@ class ReceiptMemoryTest(unittest.TestCase):
                     self.assertLess(sent, 64 * MIB, "the bridge read a body it had refused from its head")
                 print(f"\n{name}: {sent / MIB:.0f} MiB sent before the refusal, peak +{growth.mib:.1f} MiB")
                 self.assertLess(growth.mib, bound_mib)
+
+        with self.subTest("a hundred chunked bodies begun"):
+            idle_kib = status_kib(pid, "VmData")
+            clients = begin_chunked_prints(100, kilobytes=1)
+            try:
+                begun_kib = settled_status_kib(pid, "VmData")
+            finally:
+                for client in clients:
+                    client.close()
+            growth_mib = (begun_kib - idle_kib) / 1024
+            print(f"\na hundred chunked bodies begun, 1 KiB each: committed memory +{growth_mib:.1f} MiB")
+            self.assertLess(growth_mib, 100)
 
         # The limit itself is allowed; one byte more is refused from the head.
         status, reply = call("POST", "/print", b"{" + b" " * (BODY_LIMIT - 1), ALLOWED)

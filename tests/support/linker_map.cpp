@@ -40,7 +40,7 @@ std::string LinkerMap::symbolize(const std::string& trace, const std::string& mo
     if (line.rfind(prefix, 0) == 0) {
       // A return address points past its call: the call itself is a byte earlier.
       const std::uint64_t offset = std::stoull(line.substr(prefix.size()), nullptr, 16);
-      line += " " + functionAt(offset == 0 ? 0 : offset - 1);
+      line.append(" ").append(functionAt(offset == 0 ? 0 : offset - 1));
     }
     out += line + "\n";
   }
