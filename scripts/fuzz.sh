@@ -12,7 +12,7 @@ cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build/fuzz -j2
 
 mkdir -p build/fuzz/findings
-for target in request_path json_reader json_writer base64 path_cleaning; do
+for target in connection json_scanner json_reader json_writer base64 path_cleaning; do
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds}s"
