@@ -57,12 +57,12 @@ std::wstring wide(std::string_view utf8) {
   return std::wstring(text.begin(), text.end());
 }
 
-// A name such as \\host\share (or //host/share) names a printer on another machine: opening it
-// connects to that machine as the signed-in user, whatever the machine is.
-bool namesAnotherMachine(std::string_view name) {
-  const auto separator = [](char c) { return c == '\\' || c == '/'; };
-  return name.size() >= 2 && separator(name[0]) && separator(name[1]);
-}
+// Print providers reach other machines by names that hold a path or a scheme: \\host\share or
+// //host/share (the network provider, over RPC and SMB as the signed-in user), and
+// http://host/printers/share/.printer or https://... (the Internet print provider). A name with
+// none of these characters reaches no other machine; one with any of them needs the spooler's
+// list (a local printer whose name holds one is listed, and opens all the same).
+bool mayNameAnotherMachine(std::string_view name) { return name.find_first_of("\\/:") != std::string_view::npos; }
 
 bool samePrinterName(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
@@ -185,8 +185,9 @@ class WindowsSpooler : public PrintSpooler {
       return opened;
     }
     std::wstring wideName = wide(name);
-    // Another machine's printer only when it is one of this user's printer connections.
-    if (namesAnotherMachine(name)) {
+    // Such a name is opened only when the spooler lists it for this user, as one of the machine's
+    // printers or one of the user's printer connections; a plain name is opened as it is.
+    if (mayNameAnotherMachine(name)) {
       PrinterList listed = enumeratePrinters(api);
       if (listed.error) {
         opened.error = listed.error;

@@ -147,21 +147,31 @@ TEST_F(WindowsSpoolerTest, AnXpsBasedDriverGetsTheReceiptAsXpsPassAnyOtherAsRaw)
   }
 }
 
-TEST_F(WindowsSpoolerTest, ANetworkPathIsOpenedOnlyWhenTheSpoolerListsIt) {
+// A name by which a print provider could reach another machine is opened only when the spooler
+// lists it; any other such name reaches no provider and is an unknown printer.
+TEST_F(WindowsSpoolerTest, ANameThatCouldReachAnotherMachineIsOpenedOnlyWhenTheSpoolerListsIt) {
   struct Case {
     std::string name;
     bool listed;
   } const cases[] = {
       {"\\\\till-server\\Kitchen", true},
       {"\\\\TILL-SERVER\\kitchen", true},  // printer names are compared without regard to case
+      {"Labels 4/6: Counter", true},          // a local printer whose name holds a slash and a colon
       {"\\\\attacker.example\\x", false},
       {"//attacker.example/x", false},
       {"\\/attacker.example\\x", false},
+      {"/\\attacker.example/x", false},
       {"\\\\till-server\\Kitchen2", false},
+      {"http://attacker.example/printers/x/.printer", false},
+      {"https://attacker.example/ipp/print", false},
+      {"HTTPS://attacker.example:443/printers/x/.printer", false},
+      {"\\Kitchen", false},
+      {"/x", false},
+      {"Kitchen:", false},
   };
   for (const Case& c : cases) {
     script = Script{};
-    script.printers = {L"Bar", L"\\\\till-server\\Kitchen"};
+    script.printers = {L"Bar", L"\\\\till-server\\Kitchen", L"Labels 4/6: Counter"};
     script.driverAttributes = 0;
     const OpenedPrinter opened = spooler->openPrinter(c.name);
     ASSERT_FALSE(script.calls.empty()) << c.name;
@@ -192,7 +202,7 @@ TEST_F(WindowsSpoolerTest, ANetworkPathIsNotOpenedWhenThePrintersCannotBeListed)
 
 TEST_F(WindowsSpoolerTest, ALocalNameIsOpenedWithoutListingThePrinters) {
   script.driverAttributes = 0;
-  for (const std::string name : {"Kitchen", "\\Kitchen", "Küche-Bon", "/x"}) {
+  for (const std::string name : {"Kitchen", "Küche-Bon", "EPSON TM-T88V Receipt (copy 1)", "Bar.Counter-2"}) {
     script.calls.clear();
     EXPECT_TRUE(spooler->openPrinter(name).handle) << name;
     EXPECT_EQ(script.calls.front(), "OpenPrinterW " + name);
