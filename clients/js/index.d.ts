@@ -130,6 +130,15 @@ export interface BridgeReceiptPrinterEvents {
 /**
  * A receipt printer object of the shape of the web's WebUSB and WebSerial receipt printer
  * drivers, printing through the bridge. Failures are BridgeErrors.
+ *
+ * "connected" and "disconnected" alternate. "connected" listeners run in the order they were
+ * added, before `device` is set; the first that throws refuses the connection: the listeners
+ * after it are not called, "disconnected" fires with the same device, `device` stays null and
+ * connect() or reconnect() rejects with what it threw. "disconnected" fires on disconnect(), when
+ * a new connection replaces the printer, and when a call finds the bridge gone (not-running,
+ * blocked-by-browser, origin-refused, unreachable); every listener hears it, and one that throws
+ * is reported as the browser reports a failing event listener. Listeners are called
+ * synchronously: a promise they return is not awaited.
  */
 export declare class BridgeReceiptPrinter {
   constructor(options?: BridgeReceiptPrinterOptions);
@@ -137,8 +146,11 @@ export declare class BridgeReceiptPrinter {
   readonly device: BridgeDevice | null;
   /** Reaches the bridge (the browser asks the user if needed: call it from a click) and picks the printer. */
   connect(): Promise<BridgeDevice>;
-  /** The same without asking the user: rejects with blocked-by-browser where the browser would ask. */
-  reconnect(device?: { name?: string }): Promise<BridgeDevice>;
+  /**
+   * The same without asking the user: rejects with blocked-by-browser where the browser would ask.
+   * Without a device (or with null) it picks the printer as connect() does.
+   */
+  reconnect(device?: { name?: string } | null): Promise<BridgeDevice>;
   getPrinters(): Promise<{ name: string }[]>;
   /** Prints on the connected printer; rejects (never throws) on a bad argument or when not connected. */
   print(bytes: ReceiptBytes): Promise<PrintReply>;

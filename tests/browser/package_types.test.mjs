@@ -22,6 +22,7 @@ export async function printOnce(bytes: Uint8Array): Promise<string> {
   printer.addEventListener("connected", (device: BridgeDevice) => seen.push(device.name, device.type));
   const device = await printer.connect();
   await printer.reconnect(device);
+  await printer.reconnect(null);
   const names: string[] = (await printer.getPrinters()).map((p) => p.name);
   try {
     const reply = await printer.print([0x1b, 0x40, ...bytes]);
