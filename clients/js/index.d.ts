@@ -35,7 +35,11 @@ export interface BridgeErrorDetails {
   cause?: unknown;
 }
 
-/** A failure of a call to the bridge. `message` says in plain words what to do. */
+/**
+ * A failure of a call to the bridge. `message` says in plain words what to do: show it to the
+ * cashier. The bridge's own texts (`status`, `error`, `detail`) are for whoever looks after the
+ * till: log them, or show them apart.
+ */
 export declare class BridgeError extends Error {
   constructor(code: BridgeErrorCode, details?: BridgeErrorDetails);
   readonly name: "BridgeError";
@@ -44,7 +48,7 @@ export declare class BridgeError extends Error {
   readonly status: number;
   /** The bridge's `error` field, e.g. "Failed to open printer" (bridge-failure only, else ""). */
   readonly error: string;
-  /** The bridge's `message` field, the detail (bridge-failure only, else ""). */
+  /** The bridge's `message` field, the detail (bridge-failure only, else ""); never part of `message`. */
   readonly detail: string;
   /** The permission state when the call failed. */
   readonly permission: AccessState;
@@ -90,7 +94,10 @@ export declare class PrintBridge {
   requestAccess(): Promise<Health>;
   health(): Promise<Health>;
   listPrinters(): Promise<PrinterList>;
-  /** Prints the bytes as one raw job on the named printer. A bad argument rejects with a TypeError. */
+  /**
+   * Prints the bytes as one raw job on the named printer. A name that is not a non-empty string,
+   * or bytes that are not ReceiptBytes, reject with a TypeError.
+   */
   print(printerName: string, bytes: ReceiptBytes): Promise<PrintReply>;
 }
 
@@ -123,6 +130,15 @@ export interface BridgeReceiptPrinterEvents {
 /**
  * A receipt printer object of the shape of the web's WebUSB and WebSerial receipt printer
  * drivers, printing through the bridge. Failures are BridgeErrors.
+ *
+ * "connected" and "disconnected" alternate. "connected" listeners run in the order they were
+ * added, before `device` is set; the first that throws refuses the connection: the listeners
+ * after it are not called, "disconnected" fires with the same device, `device` stays null and
+ * connect() or reconnect() rejects with what it threw. "disconnected" fires on disconnect(), when
+ * a new connection replaces the printer, and when a call finds the bridge gone (not-running,
+ * blocked-by-browser, origin-refused, unreachable); every listener hears it, and one that throws
+ * is reported as the browser reports a failing event listener. Listeners are called
+ * synchronously: a promise they return is not awaited.
  */
 export declare class BridgeReceiptPrinter {
   constructor(options?: BridgeReceiptPrinterOptions);
@@ -130,8 +146,11 @@ export declare class BridgeReceiptPrinter {
   readonly device: BridgeDevice | null;
   /** Reaches the bridge (the browser asks the user if needed: call it from a click) and picks the printer. */
   connect(): Promise<BridgeDevice>;
-  /** The same without asking the user: rejects with blocked-by-browser where the browser would ask. */
-  reconnect(device?: { name?: string }): Promise<BridgeDevice>;
+  /**
+   * The same without asking the user: rejects with blocked-by-browser where the browser would ask.
+   * Without a device (or with null) it picks the printer as connect() does.
+   */
+  reconnect(device?: { name?: string } | null): Promise<BridgeDevice>;
   getPrinters(): Promise<{ name: string }[]>;
   /** Prints on the connected printer; rejects (never throws) on a bad argument or when not connected. */
   print(bytes: ReceiptBytes): Promise<PrintReply>;
@@ -145,14 +164,14 @@ export declare class BridgeReceiptPrinter {
 /** Base64 of raw bytes. */
 export declare function bytesToBase64(bytes: Uint8Array): string;
 
-/** A few ESC/POS commands, enough for a test receipt. */
+/** A few ESC/POS commands, enough for a test receipt; frozen, like the object itself. */
 export declare const escpos: {
-  readonly initialize: number[];
-  readonly alignCenter: number[];
-  readonly alignLeft: number[];
-  readonly boldOn: number[];
-  readonly boldOff: number[];
-  readonly feedAndCut: number[];
+  readonly initialize: readonly number[];
+  readonly alignCenter: readonly number[];
+  readonly alignLeft: readonly number[];
+  readonly boldOn: readonly number[];
+  readonly boldOff: readonly number[];
+  readonly feedAndCut: readonly number[];
   /** The line and a line feed as bytes; keep to ASCII. */
   text(line: string): number[];
   testReceipt(title: string): Uint8Array;

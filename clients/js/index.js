@@ -11,8 +11,11 @@
 //   blocked-by-browser  the browser does not let this site reach apps on this device
 //   origin-refused      the bridge answers, but not to pages of this site
 //   unreachable         the request failed and this browser cannot say whether it blocked it
-//   bridge-failure      the bridge answered with an error of its own (`error`, `message`, `status`)
+//   bridge-failure      the bridge answered with an error of its own (`status`, `error`, `detail`)
 //   timeout             no answer within the time allowed (a print may still come out)
+//
+// Its `message` is the advice for the cashier and nothing else; the bridge's own words stay in
+// `error` and `detail`, for whoever looks after the till.
 
 /** The stable codes of BridgeError. */
 export const ErrorCode = Object.freeze({
@@ -24,31 +27,36 @@ export const ErrorCode = Object.freeze({
   TIMEOUT: "timeout",
 });
 
-// What to do, in words a cashier can follow.
+// What to do, in words a cashier can follow. "Tellumo Print Bridge" is the name of the bridge's
+// entry in the Start menu, which starts it.
 const advice = {
-  "not-running": "The printer bridge is not running on this computer. Start Tellumo Print Bridge " +
-    "(or sign out and in again, which starts it), then try again.",
+  "not-running": "The printer bridge is not running on this computer. Start Tellumo Print Bridge from the " +
+    "Start menu (or sign out and sign in again, which starts it), then try again.",
   "blocked-by-browser": "This site may not reach the printer bridge: click the lock icon next to the address " +
     "and allow access to apps on this device, then reload the page.",
   "not-yet-allowed": "The browser has not yet been allowed to let this site reach the printer bridge: " +
     "try again and choose Allow when the browser asks.",
   "origin-refused": "The printer bridge on this computer does not accept print jobs from this site. " +
     "Open the shop's own address, or ask your administrator.",
-  "unreachable": "The printer bridge cannot be reached. Check that Tellumo Print Bridge is running and " +
-    "that the browser allows this site to reach apps on this device.",
-  "bridge-failure": "The printer bridge could not do it.",
+  "unreachable": "The printer bridge cannot be reached. Check that Tellumo Print Bridge is running (start it " +
+    "from the Start menu) and that the browser allows this site to reach apps on this device.",
+  "bridge-failure": "The printer bridge could not do it. Check that the printer is switched on, connected and " +
+    "has paper, then try again. If it fails again, ask your administrator.",
   "timeout": "The printer bridge did not answer in time, so it is not known whether the receipt printed: one sent " +
     "just now may still come out. Look at the printer before you print it again. If the bridge stays silent, close " +
-    "and restart Tellumo Print Bridge.",
+    "its window and start Tellumo Print Bridge again from the Start menu.",
 };
 
-/** A failure of a call to the bridge, with a stable `code` and a sentence that says what to do. */
+/**
+ * A failure of a call to the bridge, with a stable `code` and a `message` that says what to do, for
+ * the cashier; the bridge's own texts are in `error` and `detail`.
+ */
 export class BridgeError extends Error {
   constructor(code, { status = 0, error = "", message = "", permission = "unknown", cause } = {}) {
     const words = code === ErrorCode.BLOCKED_BY_BROWSER && permission === "prompt"
       ? advice["not-yet-allowed"]
       : advice[code];
-    super(code === ErrorCode.BRIDGE_FAILURE ? `${words} ${error}: ${message}` : words, cause ? { cause } : undefined);
+    super(words, cause ? { cause } : undefined);
     this.name = "BridgeError";
     this.code = code;
     /** The HTTP status of the bridge's reply; 0 when there was none. */
@@ -137,10 +145,13 @@ export class PrintBridge {
   }
 
   /**
-   * Prints the bytes (a Uint8Array of ESC/POS commands, or an array of byte values) as one raw job.
-   * Never throws: a bad argument rejects with a TypeError.
+   * Prints the bytes (a Uint8Array of ESC/POS commands, or an array of byte values) as one raw job
+   * on the printer of that name. Never throws: a bad argument rejects with a TypeError.
    */
   async print(printerName, bytes) {
+    if (typeof printerName !== "string" || printerName === "") {
+      throw new TypeError("A printer's name is a non-empty string, as the bridge lists it");
+    }
     const data = receiptBytes(bytes);
     return this.#call("POST", "/print", { printer_name: printerName, data_base64: bytesToBase64(data) });
   }
@@ -239,14 +250,17 @@ export class PrintBridge {
   }
 }
 
+// The commands are shared by every user of the module: frozen, so that none can change them for the others.
+const command = (...bytes) => Object.freeze(bytes);
+
 /** A few ESC/POS commands, enough for a test receipt. */
-export const escpos = {
-  initialize: [0x1b, 0x40],
-  alignCenter: [0x1b, 0x61, 0x01],
-  alignLeft: [0x1b, 0x61, 0x00],
-  boldOn: [0x1b, 0x45, 0x01],
-  boldOff: [0x1b, 0x45, 0x00],
-  feedAndCut: [0x1b, 0x64, 0x03, 0x1d, 0x56, 0x00],
+export const escpos = Object.freeze({
+  initialize: command(0x1b, 0x40),
+  alignCenter: command(0x1b, 0x61, 0x01),
+  alignLeft: command(0x1b, 0x61, 0x00),
+  boldOn: command(0x1b, 0x45, 0x01),
+  boldOff: command(0x1b, 0x45, 0x00),
+  feedAndCut: command(0x1b, 0x64, 0x03, 0x1d, 0x56, 0x00),
 
   /** Text as bytes; receipt printers take single-byte code pages, so keep to ASCII here. */
   text(line) {
@@ -265,6 +279,6 @@ export const escpos = {
       ...escpos.feedAndCut,
     ]);
   },
-};
+});
 
 export { BridgeReceiptPrinter } from "./receipt-printer.js";

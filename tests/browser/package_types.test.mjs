@@ -13,7 +13,7 @@ const tsc = resolve("node_modules/typescript/bin/tsc");
 
 // Code an application writes against the package; `mistakes` holds lines that must not compile.
 const application = `
-import { BridgeError, BridgeReceiptPrinter, ErrorCode, PrintBridge, type BridgeDevice } from "@tellumo/print-bridge-client";
+import { BridgeError, BridgeReceiptPrinter, ErrorCode, PrintBridge, escpos, type BridgeDevice } from "@tellumo/print-bridge-client";
 import { renderReceipt } from "@tellumo/print-bridge-client/preview";
 
 export async function printOnce(bytes: Uint8Array): Promise<string> {
@@ -22,6 +22,7 @@ export async function printOnce(bytes: Uint8Array): Promise<string> {
   printer.addEventListener("connected", (device: BridgeDevice) => seen.push(device.name, device.type));
   const device = await printer.connect();
   await printer.reconnect(device);
+  await printer.reconnect(null);
   const names: string[] = (await printer.getPrinters()).map((p) => p.name);
   try {
     const reply = await printer.print([0x1b, 0x40, ...bytes]);
@@ -36,6 +37,7 @@ export async function printOnce(bytes: Uint8Array): Promise<string> {
 
 export const error = new BridgeError("bridge-failure", { status: 500, error: "Failed to open printer", message: "x" });
 export const access: Promise<string> = new PrintBridge().accessState();
+export const receipt = new Uint8Array([...escpos.initialize, ...escpos.text("Table 7"), ...escpos.feedAndCut]);
 export const svg: string = renderReceipt(new Uint8Array([0x41, 0x0a]), { width: 384, onWarning: (m: string, at: number) => {} });
 `;
 const mistakes = [
@@ -43,6 +45,8 @@ const mistakes = [
   `new BridgeError("no-such-code");`,
   `new BridgeReceiptPrinter().addEventListener("printed", () => {});`,
   `renderReceipt([1], { width: "80mm" });`,
+  `escpos.initialize.push(0x0a);`,
+  `escpos.feedAndCut[0] = 0x00;`,
 ];
 
 const configurations = {

@@ -69,9 +69,12 @@ async function shows() {
       state: document.body.dataset.state,
       headline: text("headline"),
       message: text("message"),
+      // The bridge's own words, shown apart from the advice, for the till's administrator.
+      detail: text("detail"),
       button: visible("connect") ? text("connect") : null,
       printers: visible("printing") ? [...document.querySelectorAll("#printer option")].map((o) => o.value) : [],
       status: text("status"),
+      statusDetail: text("status-detail"),
       access: await new PrintBridge().accessState(),
       // The words of the receipt's preview beside the Print button, line by line as drawn.
       preview: [...document.querySelectorAll("#preview svg text")].map((t) => t.textContent.trim()).filter(Boolean),

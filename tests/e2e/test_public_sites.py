@@ -45,7 +45,8 @@ SAYS = {
     "blocked-by-browser": "click the lock icon next to the address and allow access to apps on this device",
     "origin-refused": "does not accept print jobs from this site",
     "timeout": "did not answer in time, so it is not known whether the receipt printed",
-    "not-running": "The printer bridge is not running on this computer.",
+    "not-running": "The printer bridge is not running on this computer. Start Tellumo Print Bridge from the Start menu",
+    "bridge-failure": "The printer bridge could not do it.",
 }
 
 
@@ -216,11 +217,14 @@ class PublicSitesTest(unittest.TestCase):
                 self.cups.assert_nothing_printed()
                 self.screenshot("ready-printed-" + origin.split("//")[1])
 
-                # A printer gone since the page listed them: the printer object finds it gone.
+                # A printer gone since the page listed them: the printer object finds it gone. The
+                # cashier reads what to do; what the client found stands apart, for the administrator.
                 self.chromium.send("select", printer="Gone")
-                status = self.chromium.send("click", selector="#print")["shows"]["status"]
-                self.assertTrue(status.startswith("Not printed. The printer bridge could not do it. "
-                                                  "No such printer: "), status)
+                shows = self.chromium.send("click", selector="#print")["shows"]
+                self.assertTrue(shows["status"].startswith("Not printed. " + SAYS["bridge-failure"]), shows)
+                self.assertNotIn("Gone", shows["status"])
+                self.assertEqual(shows["statusDetail"],
+                                 'For your administrator: No such printer: "Gone" is not among the bridge\'s printers')
                 self.screenshot("bridge-failure-" + origin.split("//")[1])
 
                 # The client in the page: every byte value unchanged, and the bridge's own failure;
@@ -239,8 +243,11 @@ class PublicSitesTest(unittest.TestCase):
                 self.assertEqual(through_object["value"]["events"], [f"connected {other}", f"disconnected {other}"])
                 self.assertEqual((refused["isBridgeError"], refused["code"], refused["status"], refused["error"]),
                                  (True, "bridge-failure", 500, "Failed to open printer"), refused)
+                # The message is the advice for the cashier; the bridge's own words stay in their fields.
                 self.assertTrue(refused["detail"], refused)
-                self.assertIn("Failed to open printer: " + refused["detail"], refused["message"])
+                self.assertTrue(refused["message"].startswith(SAYS["bridge-failure"]), refused)
+                for own_words in (refused["error"], refused["detail"]):
+                    self.assertNotIn(own_words, refused["message"])
 
     def test_each_site_is_asked_on_its_own_when_the_page_chooses(self):
         # Allowing one site of the shop allows no other.
@@ -306,8 +313,15 @@ class PublicSitesTest(unittest.TestCase):
                 with self.subTest(name):
                     if permission:
                         self.allow(origin, permission)
-                    if bridge == "stopped":
+                    if bridge == "stopped" and self.bridge.process.poll() is None:
+                        # The bridge stops under a page that is connected: its next print finds
+                        # it gone, the printer object disconnects and the page says why.
+                        self.assert_shows(self.chromium.send("open", origin=origin)["shows"], "ready", permission)
                         self.bridge.stop()
+                        shows = self.chromium.send("click", selector="#print")["shows"]
+                        self.assert_shows(shows, state, permission)
+                        self.assertEqual((shows["button"], shows["printers"], shows["status"]), ("Try again", [], ""))
+                        self.screenshot(name + "-since-connected")
                     # Only a bridge that hangs is given a short time to answer.
                     query, timeout = ("?timeout=1500", 1500) if bridge == "hung" else ("", None)
                     if bridge == "hung":

@@ -3,7 +3,7 @@
 // the bridge's. The browser is played by globals: navigator.permissions, location and fetch.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { PrintBridge } from "../index.js";
+import { BridgeError, PrintBridge, escpos } from "../index.js";
 import { browser, failedToFetch, failure, json } from "./fake-browser.js";
 
 test("the permission's state, read by its current name, its older name, or not at all", async () => {
@@ -46,19 +46,41 @@ test("a failed request is named by the permission and by whether the bridge answ
   }
 });
 
-test("the bridge's own failures keep its error and message; a reply that is not JSON is one too", async () => {
-  browser({
-    states: { "loopback-network": "granted" },
-    network: (url) => url.endsWith("/print")
-      ? json(500, { error: "Failed to open printer", message: "Invalid printer name." })
-      : new Response("<html>proxy error</html>", { status: 502 }),
+test("the bridge's own failures keep its texts in their fields and the advice alone in the message", async () => {
+  const advice = new BridgeError("bridge-failure").message;
+  const cases = [
+    // the bridge's reply, the fields the error keeps: status, error and the start of detail
+    [json(500, { error: "Failed to open printer", message: "Invalid printer name." }),
+      [500, "Failed to open printer", "Invalid printer name."]],
+    [json(413, { error: "Receipt too large", message: "a print request may hold at most 134217728 bytes" }),
+      [413, "Receipt too large", "a print request may hold"]],
+    [new Response("<html>proxy error</html>", { status: 502 }), [502, "Unreadable reply", "SyntaxError"]],
+  ];
+  for (const [reply, [status, error, detail]] of cases) {
+    browser({ states: { "loopback-network": "granted" }, network: async () => reply });
+    const failed = await failure(new PrintBridge().print("Nope", new Uint8Array([0x1b, 0x40])));
+    assert.deepEqual([failed.code, failed.status, failed.error], ["bridge-failure", status, error]);
+    assert.ok(failed.detail.startsWith(detail), failed.detail);
+    assert.equal(failed.message, advice, "the cashier reads what to do, not the bridge's own words");
+  }
+});
+
+test("the advice to start the bridge names its Start menu entry", async () => {
+  const silent = (url, { signal }) => new Promise((resolve, reject) => {
+    signal.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
   });
-  const refused = await failure(new PrintBridge().print("Nope", new Uint8Array([0x1b, 0x40])));
-  assert.deepEqual([refused.code, refused.status, refused.error, refused.detail],
-                   ["bridge-failure", 500, "Failed to open printer", "Invalid printer name."]);
-  assert.match(refused.message, /Failed to open printer: Invalid printer name\.$/);
-  const garbled = await failure(new PrintBridge().health());
-  assert.deepEqual([garbled.code, garbled.status, garbled.error], ["bridge-failure", 502, "Unreadable reply"]);
+  const cases = [
+    // the permission, the network, the code, what the cashier is told to start
+    ["granted", failedToFetch, "not-running", /Start Tellumo Print Bridge from the Start menu/],
+    [null, failedToFetch, "unreachable", /start it from the Start menu/],
+    ["granted", silent, "timeout", /start Tellumo Print Bridge again from the Start menu/],
+  ];
+  for (const [permission, network, code, words] of cases) {
+    browser({ states: permission ? { "loopback-network": permission } : {}, network });
+    const error = await failure(new PrintBridge({ timeoutMs: 50 }).health());
+    assert.equal(error.code, code);
+    assert.match(error.message, words, code);
+  }
 });
 
 test("the time limit runs from the user's answer until the reply has been read", async () => {
@@ -90,12 +112,20 @@ test("the time limit runs from the user's answer until the reply has been read",
   }
 });
 
-test("print rejects, never throws, on bytes that are not a receipt", async () => {
+test("print rejects, never throws, on a printer name or bytes that are not one", async () => {
   const seen = browser({ states: { "loopback-network": "granted" }, network: failedToFetch });
-  for (const bytes of [undefined, "text", [1, 256], [0.5], { length: 2 }]) {
+  const receipt = new Uint8Array([0x1b, 0x40]);
+  const cases = [
+    // the printer's name, the bytes
+    ["Bar", undefined], ["Bar", "text"], ["Bar", [1, 256]], ["Bar", [0.5]], ["Bar", { length: 2 }],
+    [undefined, receipt], [null, receipt], ["", receipt], [42, receipt], [["Bar"], receipt],
+    // the device object of BridgeReceiptPrinter where its name belongs
+    [{ type: "bridge", name: "Bar" }, receipt],
+  ];
+  for (const [name, bytes] of cases) {
     let pending;
-    assert.doesNotThrow(() => { pending = new PrintBridge().print("Bar", bytes); }, JSON.stringify(bytes));
-    await assert.rejects(pending, TypeError);
+    assert.doesNotThrow(() => { pending = new PrintBridge().print(name, bytes); }, JSON.stringify([name, bytes]));
+    await assert.rejects(pending, TypeError, JSON.stringify([name, bytes]));
   }
   assert.deepEqual(seen.requests, []);
 });
@@ -113,4 +143,20 @@ test("print sends the printer's name and every byte value in Base64, from a Uint
                      ["http://localhost:19000/print", "POST", "application/json", "Bar"]);
     assert.deepEqual(Buffer.from(sent.body.data_base64, "base64"), Buffer.from(bytes));
   }
+});
+
+test("the exported commands cannot be changed by the code that uses them", () => {
+  const before = escpos.testReceipt("Table 7");
+  const changes = [
+    ["a byte of a command", () => { escpos.initialize[0] = 0x00; }],
+    ["a command's length", () => { escpos.feedAndCut.length = 0; }],
+    ["a byte added to a command", () => { escpos.boldOn.push(0x00); }],
+    ["a command taken apart", () => { escpos.alignCenter.splice(0); }],
+    ["a command replaced", () => { escpos.alignLeft = [0x1b, 0x61, 0x02]; }],
+    ["a command added", () => { escpos.beep = [0x07]; }],
+    ["the test receipt replaced", () => { escpos.testReceipt = () => new Uint8Array(); }],
+  ];
+  for (const [what, change] of changes) assert.throws(change, TypeError, what);
+  assert.deepEqual(escpos.testReceipt("Table 7"), before);
+  assert.deepEqual(escpos.initialize, [0x1b, 0x40]);
 });

@@ -1,10 +1,13 @@
-// A browser played by globals, for the client's tests: navigator.permissions, location and fetch.
+// A browser played by globals, for the client's tests: navigator.permissions, location, fetch and
+// reportError.
 import assert from "node:assert/strict";
 import { BridgeError } from "../index.js";
 
 // A browser whose permissions.query knows `states` ({name: state}) and whose fetch answers by
 // `network(url, options)`. `answer(state)` plays the user answering the browser's question: every
 // permission known turns to `state` and fires "change", as chromium's PermissionStatus does.
+// `reported` holds what was given to reportError, which a browser sends to the console and to the
+// window's "error" event.
 export function browser({ host = "app.tellumo.com", states = {}, network }) {
   const queried = [];
   const statuses = Object.fromEntries(Object.entries(states).map(([name, state]) =>
@@ -27,13 +30,15 @@ export function browser({ host = "app.tellumo.com", states = {}, network }) {
     requests.push(`${options.mode ?? "cors"} ${options.method ?? "GET"} ${url}`);
     return network(url, options);
   };
+  const reported = [];
+  globalThis.reportError = (error) => reported.push(error);
   const answer = (state) => {
     for (const status of Object.values(statuses)) {
       status.state = state;
       status.dispatchEvent(new Event("change"));
     }
   };
-  return { queried, requests, answer };
+  return { queried, requests, answer, reported };
 }
 
 export const failedToFetch = async () => { throw new TypeError("Failed to fetch"); };
