@@ -42,4 +42,10 @@ msibuild "$work/package.msi" -q \
 msiinfo export "$work/package.msi" Property | tr -d '\r' | grep -qx $'SecureCustomProperties\t.*;LAUNCHAPP' ||
   fail "LAUNCHAPP is not a secure property"
 
+# wixl has no Shortcut/@Show: the Start menu entry starts cmd minimised (SW_SHOWMINNOACTIVE), so
+# that its console does not flash up before `start /min` opens the bridge's, minimised too.
+msibuild "$work/package.msi" -q "UPDATE \`Shortcut\` SET \`ShowCmd\` = 7 WHERE \`Shortcut\` = 'StartMenuEntry'"
+msiinfo export "$work/package.msi" Shortcut | tr -d '\r' | awk -F'\t' '$1 == "StartMenuEntry" && $11 == 7 { found = 1 } END { exit !found }' ||
+  fail "the Start menu entry does not start minimised"
+
 mv "$work/package.msi" "$output"
