@@ -121,7 +121,8 @@ class BodyReader {
       if (buffer_.size() > 0) {
         const size_t used = parser_.put(buffer_.data(), ec);
         buffer_.consume(used);
-        if (ec == http::error::need_more && buffer_.size() >= kReadSize) ec = http::error::bad_chunk;  // a runaway chunk line
+        // A chunk line that fills a whole read without ending runs away.
+        if (ec == http::error::need_more && buffer_.size() >= kReadSize) ec = http::error::bad_chunk;
         if (ec && ec != http::error::need_more) {
           co_await refuse(stream_, refusalForParseError(ec));
           co_return BodyRead::failed;

@@ -74,8 +74,8 @@ std::string HttpServer::serve() {
   const auto accepted = [&impl](asio::ip::tcp::socket socket, std::string peer) {
     auto executor = socket.get_executor();
     // A failure that escapes a connection is that connection's alone.
-    asio::co_spawn(executor,
-                   HttpConnection<asio::ip::tcp::socket>::serve(std::move(socket), peer, impl.handlers, impl.blockingCalls),
+    using Connection = HttpConnection<asio::ip::tcp::socket>;
+    asio::co_spawn(executor, Connection::serve(std::move(socket), peer, impl.handlers, impl.blockingCalls),
                    [peer](std::exception_ptr fault) {
                      if (fault) logHandlerFailure(peer, fault);
                    });

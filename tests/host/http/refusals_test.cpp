@@ -8,18 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/request_head.h"
+
 namespace bridge {
 namespace {
 
 namespace http = boost::beast::http;
 
-Request head(unsigned version, std::vector<std::pair<std::string, std::string>> headers) {
-  Request request;
-  request.method = "POST";
-  request.target = "/print";
-  request.version = version;
-  for (const auto& [name, value] : headers) request.headers.add(name, value);
-  return request;
+Request head(unsigned version, const std::vector<std::pair<std::string, std::string>>& headers) {
+  return testing::requestHead("POST", "/print", version, headers);
 }
 
 TEST(Refusals, TheHeadAloneRefusesHostAndTransferCodingFaults) {
