@@ -31,10 +31,14 @@ const char* faultName(int signal) {
 
 void onFault(int signal, siginfo_t* info, void*) {
   alarm(kSecondsToWriteTheEntry);
-  char address[32];
-  std::snprintf(address, sizeof address, "%p", info->si_addr);
-  logFaultEntry(std::string("❌ Fatal fault, the bridge stops: ") + faultName(signal) + " at address " + address +
-                "\n" + currentStackTrace());
+  char where[48];
+  // A signal that another process sent (kill) names its sender, not an address.
+  if (info->si_code <= 0)
+    std::snprintf(where, sizeof where, "sent by process %ld", static_cast<long>(info->si_pid));
+  else
+    std::snprintf(where, sizeof where, "at address %p", info->si_addr);
+  logFaultEntry(std::string("❌ Fatal fault, the bridge stops: ") + faultName(signal) + " " + where + "\n" +
+                currentStackTrace());
   raise(signal);
 }
 
