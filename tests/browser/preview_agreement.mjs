@@ -1,0 +1,30 @@
+// Whether the preview agrees with the reference on one receipt, read in chromium as a person
+// reads paper: the same words on the same lines (as receiptline's own SVG of the document, or as
+// the lines the encoder was given) and the same codes read by zbarimg. Used by the acceptance
+// test and by print_agreement.mjs, which prints the figures case by case.
+import { join } from "node:path";
+import { renderReceipt } from "../../clients/js/preview/index.js";
+
+/**
+ * receipt: { name, bytes, options, turned?, svg? (receiptline's SVG), lines? (expected lines), scanned }.
+ * Returns { name, ours, theirs, codes, warnings, linesAgree, codesAgree, agrees }.
+ */
+export async function compareReceipt(page, receipt, pictures) {
+  const warnings = [];
+  let svg;
+  try {
+    svg = renderReceipt(receipt.bytes, { ...receipt.options, onWarning: (message, offset) => warnings.push(`${offset}: ${message}`) });
+  } catch (failure) {
+    return { name: receipt.name, failure: String(failure), warnings, linesAgree: false, codesAgree: false, agrees: false };
+  }
+  const ours = { svg, turned: receipt.turned ?? false };
+  if (receipt.svg) await page.show(ours, receipt.svg);
+  else await page.show(ours);
+  if (pictures) await page.screenshot(join(pictures, `${receipt.name}.png`));
+  const read = await page.linesOf(0);
+  const expected = receipt.svg ? await page.linesOf(1) : receipt.lines;
+  const codes = await page.scanned(join(pictures ?? "/tmp", `${receipt.name}-codes.png`), 0);
+  const linesAgree = JSON.stringify(read) === JSON.stringify(expected);
+  const codesAgree = JSON.stringify(codes) === JSON.stringify([...receipt.scanned].sort());
+  return { name: receipt.name, ours: read, theirs: expected, codes, warnings, linesAgree, codesAgree, agrees: linesAgree && codesAgree };
+}

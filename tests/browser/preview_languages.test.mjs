@@ -1,0 +1,47 @@
+// The preview in every printer language and script it draws, read in Debian's chromium as a
+// person reads paper: receiptline's documents in eight scripts, turned into the bytes of every
+// command set receiptline writes, show the same words on the same lines as receiptline's own SVG
+// of the document, and the codes that zbarimg reads; printed upside down, they read the same when
+// the paper is turned; each printer model of @point-of-sale/receipt-printer-encoder, in its own
+// language and code pages, shows the lines it was given and its codes. No case may leave a
+// warning: every command these libraries write is one the preview knows.
+// Pictures of each case, the preview beside receiptline's SVG, go to $SCREENSHOT_DIR/preview-languages/.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { openReceiptPage } from "./receipt_page.mjs";
+import { compareReceipt } from "./preview_agreement.mjs";
+import { acceptanceCases } from "./script_documents.mjs";
+
+const pictures = join(process.env.SCREENSHOT_DIR ?? "../../build/screenshots", "preview-languages");
+mkdirSync(pictures, { recursive: true });
+let page;
+
+before(async () => {
+  page = await openReceiptPage();
+});
+after(() => page?.close());
+
+const cases = acceptanceCases();
+const groups = {
+  "receiptline": "receiptline's documents in every command set: the words, lines and codes of receiptline's own SVG",
+  "upside-down": "receiptline's documents printed upside down read, turned, as the upright document",
+  "encoder": "every printer model of the encoder, in its language and code pages: the lines it was given and its codes",
+};
+
+for (const [group, title] of Object.entries(groups)) {
+  test(title, async (t) => {
+    for (const receipt of cases.filter((c) => c.group === group)) {
+      await t.test(receipt.name, async () => {
+        const result = await compareReceipt(page, receipt, pictures);
+        assert.equal(result.failure, undefined, receipt.name);
+        // The reference itself: receiptline's receipts have eight lines of text, the encoder's two or more.
+        assert.ok(result.theirs.length >= (receipt.svg ? 8 : 2), `${receipt.name}: ${JSON.stringify(result.theirs)}`);
+        assert.deepEqual(result.ours, result.theirs, `${receipt.name}: the words on each line`);
+        assert.deepEqual(result.codes, [...receipt.scanned].sort(), `${receipt.name}: the codes zbarimg reads`);
+        assert.deepEqual(result.warnings, [], `${receipt.name}: warnings`);
+      });
+    }
+  });
+}
