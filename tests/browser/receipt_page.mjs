@@ -39,13 +39,13 @@ class ReceiptPage {
 
   // The words on each line of the index-th SVG as chromium lays it out: <text> elements whose
   // boxes overlap vertically are one line; its words are read left to right. Rules and table
-  // borders are not words: ESC/POS and Star's Japanese sets print them as box-drawing
-  // characters, Star's Chinese and Korean sets as runs of "-", "+" and "|", receiptline's SVG
-  // draws them as lines.
+  // borders are not words: ESC/POS prints them as box-drawing characters, Star's Japanese sets
+  // as the semi-graphics of Star's katakana page, its Chinese and Korean sets as runs of "-", "+"
+  // and "|", receiptline's SVG draws them as lines.
   linesOf(index) {
     return this.page.evaluate((index) => {
       const texts = [...document.querySelectorAll("body > div")[index].querySelectorAll("text")]
-        .map((t) => ({ box: t.getBoundingClientRect(), words: t.textContent.replace(/[\u00a0\u2500-\u257f]/g, " ") }))
+        .map((t) => ({ box: t.getBoundingClientRect(), words: t.textContent.replace(/[\u00a0\u2500-\u259f\u{1fb00}-\u{1fbff}]/gu, " ") }))
         .filter((t) => t.words.trim() !== "")
         .sort((a, b) => a.box.top - b.box.top);
       const lines = [];
