@@ -12,7 +12,9 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { openReceiptPage } from "./receipt_page.mjs";
 import { compareReceipt } from "./preview_agreement.mjs";
-import { acceptanceCases } from "./script_documents.mjs";
+import { acceptanceCases, commandSets, encoderModelReceipts, receiptlineCases } from "./script_documents.mjs";
+import { encoderReceipts, receiptlineDocuments, receiptlineEscPos } from "./sample_receipts.mjs";
+import { detectLanguage } from "../../clients/js/preview/languages/detect.js";
 
 const pictures = join(process.env.SCREENSHOT_DIR ?? "../../build/screenshots", "preview-languages");
 mkdirSync(pictures, { recursive: true });
@@ -45,3 +47,20 @@ for (const [group, title] of Object.entries(groups)) {
     }
   });
 }
+
+// Detection decides on the head of the bytes, and only for Star: no ESC/POS receipt of the
+// corpus may be taken for Star, and every Star receipt that begins as receiptline's and the
+// encoder's do (ESC @, then ESC RS or CAN ESC GS) is recognised.
+test("no receipt of one printer language is taken for the other", () => {
+  const starCommands = new Set(commandSets.map((c) => c.command).filter((c) => /star/.test(c)));
+  const receipts = [
+    ...receiptlineCases().map((c) => ({ name: c.name, star: starCommands.has(c.command), bytes: c.bytes() })),
+    ...receiptlineCases({ upsideDown: true }).map((c) => ({ name: c.name, star: starCommands.has(c.command), bytes: c.bytes() })),
+    ...encoderModelReceipts().map((r) => ({ name: r.name, star: r.language !== "esc-pos", bytes: r.bytes })),
+    ...encoderReceipts().map((r) => ({ name: r.name, star: false, bytes: r.bytes })),
+    ...receiptlineDocuments.map((d) => ({ name: d.name, star: false, bytes: receiptlineEscPos(d) })),
+  ];
+  for (const { name, star, bytes } of receipts) {
+    assert.equal(detectLanguage(bytes) !== null, star, name);
+  }
+});

@@ -47,6 +47,7 @@ test("Star text lands on the printer's cells, in its styles, sizes, alignment, m
     ["a Korean printer prints KS C 5601", bytes([0xc7, 0xd1, 0xb1, 0xb9], "\n"), [{ text: "한국", width: 48 }], { doubleByte: "euc-kr" }],
     ["initialise resets the style", bytes([ESC, 0x45, ESC, 0x69, 1, 1, ESC, GS, 0x74, 10, ESC, 0x40, ESC, GS, 0x74, 1, 0x80], "\n"),
       [{ text: "Ç", bold: false, scale: "1x1" }]],
+    ["the encoder's head: initialise, and cancel what the printer holds (ESC @ CAN)", bytes("x", [ESC, 0x40, 0x18], "A\n"), [{ text: "A" }]],
     ["CR does nothing; LF CR ends one line", bytes([ESC, 0x30], "A\n\rB\n\r"), [{ text: "A", top: 0 }, { text: "B", top: 24 }]],
   ];
   for (const language of languages) {
@@ -141,7 +142,6 @@ test("Star cuts and drawer pulses are drawn marks, not text", () => {
 
 test("Star commands that do nothing on paper are skipped by their length, without a word", () => {
   const quiet = [
-    ["initialise and cancel (ESC @ CAN)", [ESC, 0x40, 0x18]],
     ["status transmission (ESC RS a)", [ESC, RS, 0x61, 0]],
     ["Thai composition (ESC RS R)", [ESC, RS, 0x52, 1]],
     ["right spacing as an ASCII digit (ESC SP '0')", [ESC, 0x20, 0x30]],
