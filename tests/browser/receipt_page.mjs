@@ -55,9 +55,12 @@ class ReceiptPage {
         if (line) line.texts.push(t);
         else lines.push({ top: t.box.top, bottom: t.box.bottom, texts: [t] });
       }
+      // Texts that touch are one run of characters (a word may change style or width in its
+      // middle); a gap between them is a space.
+      const joined = (texts) => texts.sort((a, b) => a.box.left - b.box.left)
+        .map((t, i) => (i > 0 && t.box.left - texts[i - 1].box.right > 2 ? " " : "") + t.words).join("");
       return lines
-        .map((l) => l.texts.sort((a, b) => a.box.left - b.box.left).map((t) => t.words).join(" ")
-          .split(/\s+/).filter((word) => word !== "" && !/^(\||[-+|]{3,})$/.test(word)).join(" "))
+        .map((l) => joined(l.texts).split(/\s+/).filter((word) => word !== "" && !/^(\||[-+|]{3,})$/.test(word)).join(" "))
         .filter((line) => line !== "");
     }, index);
   }

@@ -122,12 +122,15 @@ export function receiptlineCases({ upsideDown = false } = {}) {
       name: `${command}-${script}${upsideDown ? "-upside-down" : ""}`, command, script, upsideDown,
       document: document.document,
       bytes: () => transform(document, command, upsideDown),
-      svg: () => transform(document, "svg", false),
+      // receiptline's SVG draws the codes a dot-impact printer is not sent; its reference leaves them out.
+      svg: () => transform(codes ? document : { ...document, document: withoutCodes(document.document) }, "svg", false),
       options: { printerModel: command, doubleByte: doubleByteEncodings[document.encoding] },
       scanned: codes ? document.scanned : [],
     };
   }));
 }
+
+const withoutCodes = (document) => document.split("\n").filter((line) => !line.startsWith("{code:")).join("\n");
 
 function transform({ document, encoding }, command, upsideDown) {
   const out = receiptline.transform(document, { cpl: 48, encoding, command, upsideDown });

@@ -75,20 +75,22 @@ test("Star images keep every dot: raster (ESC GS S), bands (ESC k), 24-dot colum
   band[0] = 0x80;
   band[23] = 0x01;
   const cases = [
-    // name, bytes, languages, dots that must be set (relative to the image's corner), its size
-    ["ESC GS S raster", [ESC, GS, 0x53, 1, 1, 0, 2, 0, 0, 0x81, 0x01], ["star-prnt"], ["0,0", "7,0", "7,1"], [8, 2]],
-    ["ESC k band of 24 rows", [ESC, 0x6b, 1, 0, ...band], languages, ["0,0", "7,23"], [8, 24]],
-    ["ESC X columns of 24 dots", [ESC, 0x58, 2, 0, 0x80, 0, 0x01, 0, 0, 0x80], languages, ["0,0", "0,23", "1,16"], [2, 24]],
-    ["ESC K columns of 8 dots", [ESC, 0x4b, 2, 0, 0x80, 0x01], languages, ["0,0", "1,7"], [2, 8]],
+    // name, bytes, languages, dots that must be set (relative to the image's corner), the paper's
+    // height: a raster takes its own height, a band sits in the line that LF feeds (3 mm, ESC 0).
+    ["ESC GS S raster", [ESC, GS, 0x53, 1, 1, 0, 2, 0, 0, 0x81, 0x01], ["star-prnt"], ["0,0", "7,0", "7,1"], 2],
+    ["ESC k band of 24 rows", [ESC, 0x30, ESC, 0x6b, 1, 0, ...band, 0x0a], languages, ["0,0", "7,23"], 24],
+    ["ESC X columns of 24 dots", [ESC, 0x30, ESC, 0x58, 2, 0, 0x80, 0, 0x01, 0, 0, 0x80, 0x0a, 0x0d], languages, ["0,0", "0,23", "1,16"], 24],
+    ["ESC K columns of 8 dots", [ESC, 0x30, ESC, 0x4b, 2, 0, 0x80, 0x01, 0x0a], languages, ["0,0", "1,7"], 24],
+    ["two bands one under the other", [ESC, 0x30, ESC, 0x6b, 1, 0, ...band, 0x0a, ESC, 0x6b, 1, 0, ...band, 0x0a], languages,
+      ["0,0", "7,23", "0,24", "7,47"], 48],
   ];
-  for (const [name, input, among, expected, [width, height]] of cases) {
+  for (const [name, input, among, expected, height] of cases) {
     for (const language of among) {
       const { svg, warnings } = preview(input, { language });
       const { dots } = dotsFrom(svg);
       assert.deepEqual([...dots].sort(), [...expected].sort(), `${language}, ${name}`);
       assert.deepEqual(warnings, [], `${language}, ${name}`);
-      assert.match(svg, new RegExp(`height="${height}"`), `${language}, ${name}: the paper is as tall as the image`);
-      assert.ok(width <= 576);
+      assert.match(svg, new RegExp(`height="${height}"`), `${language}, ${name}: the paper's length`);
     }
   }
 });

@@ -46,7 +46,9 @@ export class StarPrinter {
   initialise() {
     this.style = initialStyle();
     this.characters = new Characters(this.doubleByte);
-    this.characters.selectCodePage(this.codePages[1] ?? "cp437");
+    // Star's "normal" page at first; Japanese models start in Katakana, whose half-width
+    // katakana a Shift JIS receipt sends as single bytes.
+    this.characters.selectCodePage(this.codePages[this.doubleByte === "shift_jis" ? 2 : 0] ?? "cp437");
     // A Chinese or Korean Star printer reads its double-byte set at all times; a Japanese one
     // after ESC $ 1 (Shift JIS) or ESC p (JIS).
     this.kanji(this.doubleByte !== null && this.doubleByte !== "shift_jis" ? "double-byte" : null);
@@ -91,6 +93,11 @@ export class StarPrinter {
 
   block({ width, height, elements }) {
     this.paper.block(width, height, elements);
+  }
+
+  // A band of dots that takes its place in the line, as text does: the LF after it feeds the paper.
+  band(dots) {
+    this.paper.place({ kind: "dots", width: dots.width, height: dots.height, dots, scaleX: 1, scaleY: 1 });
   }
 
   dots(dots, scaleX = 1, scaleY = 1, code = false) {
@@ -261,14 +268,14 @@ export const starCommands = [
   ["ESC GS x P", fixed(0), (p, { at }) => p.warn("ESC GS x P: a PDF417 code is not drawn", at)],
   // Images
   ["ESC k", counted(2, ([low, high]) => 24 * word(low, high)), (p, { params: [low, high], data }) => {
-    p.dots(rasterDots(data, 8 * word(low, high), 24));                              // a band of 24 rows
+    p.band(rasterDots(data, 8 * word(low, high), 24));                              // a band of 24 rows
   }],
   ["ESC X", counted(2, ([low, high]) => 3 * word(low, high)), (p, { params: [low, high], data }) => {
-    p.dots(columnDots(data, word(low, high), 24));                                  // 24-dot columns
+    p.band(columnDots(data, word(low, high), 24));                                  // 24-dot columns
   }],
-  ["ESC K", counted(2, ([n]) => n), (p, { params: [n], data }) => p.dots(columnDots(data, n, 8))], // 8-dot columns
+  ["ESC K", counted(2, ([n]) => n), (p, { params: [n], data }) => p.band(columnDots(data, n, 8))], // 8-dot columns
   ["ESC L", counted(2, ([low, high]) => word(low, high)), (p, { params: [low, high], data }) => {
-    p.dots(columnDots(data, word(low, high), 8));                                   // 8-dot columns, fine
+    p.band(columnDots(data, word(low, high), 8));                                   // 8-dot columns, fine
   }],
   // Cut, drawer, orientation
   ["ESC d", fixed(1), (p, { params: [n] }) => p.paper.cut(digit(n) % 2 === 1)],      // cut: odd n partial
