@@ -11,6 +11,7 @@ import { readCommands } from "./parser.js";
 import { Paper } from "./paper.js";
 import { writeSvg } from "./svg.js";
 import { languageNames, languages } from "./languages/index.js";
+import { detectLanguage } from "./languages/detect.js";
 import { epsonCodePages } from "./code-pages.js";
 
 const fonts = { A: { width: 12, height: 24 }, B: { width: 9, height: 17 } };
@@ -25,7 +26,8 @@ export function renderReceipt(bytes, options = {}) {
   const data = bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
   const warn = (message, offset) => onWarning(message, offset);
   const printer = epsonPrinter;
-  const languageName = options.language ?? printer.language;
+  // Without a language, a receipt whose head is Star's is read as Star; any other as ESC/POS.
+  const languageName = options.language ?? detectLanguage(data) ?? printer.language;
   const paper = new Paper(options.width ?? 576);
 
   const language = languages[languageName];
@@ -35,7 +37,7 @@ export function renderReceipt(bytes, options = {}) {
       : `language "${languageName}": a printer language the preview does not know; nothing is drawn`, 0);
     return writeSvg(paper);
   }
-  const state = language.begin(paper, printer, warn);
+  const state = language.begin(paper, printer, warn, options);
   readCommands(data, state.table, state, language.text);
   language.end(state);
   return writeSvg(paper);

@@ -11,6 +11,37 @@ import { barcode, qrModules } from "../symbols.js";
 import { barcodeBlock } from "../barcode-block.js";
 import { columnDots, moduleDots, rasterDots } from "../dots.js";
 
+// ESC GS t n: the code page of each n on Star's printers, as @point-of-sale/receipt-printer-encoder
+// 4.0.1 lists them (MIT licence, Niels Leenheer), and 97 (Thai code 11, which receiptline sends
+// for TIS-620) from Star's own list.
+export const starCodePages = {
+  0: "star/standard", 1: "cp437", 2: "star/katakana", 4: "cp858", 5: "cp852", 6: "cp860", 7: "cp861",
+  8: "cp863", 9: "cp865", 10: "cp866", 11: "cp855", 12: "cp857", 13: "cp862", 14: "cp864", 15: "cp737",
+  16: "cp851", 17: "cp869", 18: "star/cp928", 19: "cp772", 20: "cp774", 21: "star/cp874", 32: "windows1252",
+  33: "windows1250", 34: "windows1251", 64: "cp3840", 65: "cp3841", 66: "cp3843", 67: "cp3844", 68: "cp3845",
+  69: "cp3846", 70: "cp3847", 71: "cp3848", 72: "cp1001", 73: "cp771", 74: "cp3001", 75: "cp3002",
+  76: "cp3011", 77: "cp3012", 78: "cp3021", 79: "cp3041", 97: "thai11",
+};
+
+/**
+ * A Star language for languages/index.js from its command table: begin(paper, printer, warn,
+ * options) makes the printer's state; a printer model of a Star language brings its own code pages.
+ */
+export function starLanguage(table) {
+  return {
+    begin(paper, printer, warn, options = {}) {
+      const codePages = printer.language?.startsWith("star") ? printer.codePages : starCodePages;
+      const state = new StarPrinter(paper, { codePages, doubleByte: options.doubleByte, warn });
+      state.table = table;
+      return state;
+    },
+    text: starText,
+    end(state) {
+      state.paper.finish();
+    },
+  };
+}
+
 // A parameter sent as a number or as its ASCII digit: '0'..'9' are 0..9, 'A'..'F' 10..15.
 export const digit = (n) => (n >= 0x41 && n <= 0x46 ? n - 0x37 : n >= 0x30 && n <= 0x39 ? n - 0x30 : n);
 const word = (low, high) => low | (high << 8);
@@ -247,7 +278,7 @@ export const starCommands = [
   // Characters
   ["ESC GS t", fixed(1), (p, { at, params: [n] }) => setCodePage(p, n, at)],                 // code page
   ["ESC R", fixed(1), (p, { at, params: [n] }) => {                                  // international characters
-    if (!p.characters.selectInternational(digit(n))) p.warn(`ESC R ${n}: international characters the preview does not know`, at);
+    if (!p.characters.selectInternational?.(digit(n))) p.warn(`ESC R ${n}: international characters the preview does not know`, at);
   }],
   ["ESC $", fixed(1), (p, { params: [n] }) => p.kanji(digit(n) === 1 ? "shift_jis" : null)], // Shift JIS Kanji mode
   ["ESC p", fixed(0), (p) => p.kanji("jis")],                                        // JIS Kanji mode on
