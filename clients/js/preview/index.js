@@ -11,22 +11,21 @@ import { readCommands } from "./parser.js";
 import { Paper } from "./paper.js";
 import { writeSvg } from "./svg.js";
 import { languageNames, languages } from "./languages/index.js";
-import { epsonCodePages } from "./code-pages.js";
-
-const fonts = { A: { width: 12, height: 24 }, B: { width: 9, height: 17 } };
-const epsonPrinter = { language: "esc-pos", fonts, codePages: epsonCodePages };
+import { printerFor } from "./printer-models.js";
+import { doubleByteSets } from "./characters.js";
 
 /**
  * The receipt that `bytes` (a Uint8Array or an array of byte values) prints, as SVG markup; see
  * index.d.ts for the options.
  */
 export function renderReceipt(bytes, options = {}) {
-  const { onWarning = () => {} } = options;
+  const { onWarning = () => {}, printerModel, doubleByte, turned = false } = options;
   const data = bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
   const warn = (message, offset) => onWarning(message, offset);
-  const printer = epsonPrinter;
+  const printer = printerFor(printerModel);
+  if (printer.unknown) warn(`printerModel "${printerModel}": a printer the preview does not know; read as an Epson`, 0);
   const languageName = options.language ?? printer.language;
-  const paper = new Paper(options.width ?? 576);
+  const paper = new Paper(options.width ?? printer.width ?? 576);
 
   const language = languages[languageName];
   if (!language) {
@@ -35,8 +34,11 @@ export function renderReceipt(bytes, options = {}) {
       : `language "${languageName}": a printer language the preview does not know; nothing is drawn`, 0);
     return writeSvg(paper);
   }
-  const state = language.begin(paper, printer, warn);
+  if (doubleByte !== undefined && !doubleByteSets.includes(doubleByte)) {
+    warn(`doubleByte "${doubleByte}": not one of ${doubleByteSets.join(", ")}; the bytes decide`, 0);
+  }
+  const state = language.begin(paper, printer, warn, { doubleByte: doubleByteSets.includes(doubleByte) ? doubleByte : undefined });
   readCommands(data, state.table, state, language.text);
   language.end(state);
-  return writeSvg(paper);
+  return writeSvg(paper, { turned });
 }

@@ -11,15 +11,17 @@ function initialLayout(width) {
   return { leftMargin: 0, areaWidth: width, align: 0, lineSpacing: defaultLineSpacing, upsideDown: false };
 }
 
-const marks = /\p{Mn}/gu;
 const isMark = /^\p{Mn}$/u;
-const plain = /^[\x20-\x7e]*$/;
 
 /** The character cells that `text` takes: one a character; a combining mark stacks on the one before. */
 export function characterCount(text) {
-  if (plain.test(text)) return text.length;
   let count = 0;
-  for (const _ of text.replace(marks, "")) count++;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code >= 0xdc00 && code <= 0xdfff) continue; // the second half of a surrogate pair
+    if (code >= 0x300 && isMark.test(text[i])) continue;
+    count++;
+  }
   return count;
 }
 
@@ -57,19 +59,20 @@ export class Paper {
    * characters take two cells. What does not fit in the print area goes on the next line.
    */
   text(text, look, wide = false) {
-    const advance = wide ? 2 * look.advance : look.advance;
+    const cellsEach = wide ? 2 : 1;
+    const advance = cellsEach * look.advance;
     let count = characterCount(text);
     if (count === 0) return this.addText(text, 0, 0, look, wide);
     while (count > 0) {
       const fits = Math.floor((this.layout.areaWidth - this.x) / advance);
-      if (fits >= count) return this.addText(text, count, count * advance, look, wide);
+      if (fits >= count) return this.addText(text, count * cellsEach, count * advance, look, wide);
       if (fits <= 0 && this.line.length > 0) {
         this.printLine();
         continue;
       }
       const taken = Math.max(1, fits);
       const cut = afterCharacters(text, taken);
-      this.addText(text.slice(0, cut), taken, taken * advance, look, wide);
+      this.addText(text.slice(0, cut), taken * cellsEach, taken * advance, look, wide);
       text = text.slice(cut);
       count -= taken;
       this.printLine();

@@ -34,14 +34,14 @@ export const repeated = (params, count, shape) => ({ params, times: count, each:
 
 /** A language's command table from entries [name, shape, run]; a name may be a byte list. */
 export function commandTable(entries) {
-  const root = new Array(256);
+  const root = new Array(256).fill(null);
   for (const [name, shape, run] of entries) {
     const prefix = typeof name === "string" ? bytesOf(name) : name;
     let level = root;
     let node;
     for (const byte of prefix) {
       node = level[byte] ??= { entry: null, next: null };
-      level = node.next ??= new Array(256);
+      level = node.next ??= new Array(256).fill(null);
     }
     node.entry = { name: typeof name === "string" ? name : prefix.join(" "), prefix: prefix.length, shape, run };
   }
@@ -50,22 +50,23 @@ export function commandTable(entries) {
 
 /**
  * Reads `bytes` with a command `table`, running each command's entry with `state` (which has
- * warn(message, offset)) and `text(state, bytes, from, to)` for each run of text. Stops, with a
- * warning, at a command that the bytes end inside of.
+ * warn(message, offset)) and the command { name, at, params, data, end }, and calling
+ * `text(state, bytes, from, to)` for each run of text. Stops, with a warning, at a command that
+ * the bytes end inside of.
  */
-export function readCommands(bytes, table, state, text) {
-  const root = table;
+export function readCommands(bytes, root, state, text) {
   const end = bytes.length;
+  const command = { name: "", at: 0, params: [], data: null, end: 0 };
   let at = 0;
   while (at < end) {
     let node = root[bytes[at]];
-    if (node === undefined) {
+    if (node === null) {
       if (bytes[at] < 0x20) {
         at++;
         continue;
       }
       let stop = at + 1;
-      while (stop < end && bytes[stop] >= 0x20 && root[bytes[stop]] === undefined) stop++;
+      while (stop < end && bytes[stop] >= 0x20 && root[bytes[stop]] === null) stop++;
       text(state, bytes, at, stop);
       at = stop;
       continue;
@@ -74,19 +75,22 @@ export function readCommands(bytes, table, state, text) {
     let entry = node.entry;
     for (let i = at + 1; node.next !== null && i < end; i++) {
       node = node.next[bytes[i]];
-      if (node === undefined) break;
+      if (node === null) break;
       if (node.entry !== null) entry = node.entry;
     }
     if (entry === null) {
       at++;
       continue;
     }
-    const command = measure(entry.shape, bytes, at + entry.prefix, { name: entry.name, at, params: [], data: null, bytes: null });
-    if (command === null) {
+    // One command object serves every command: entries use it while they run and keep nothing of it but its data.
+    command.name = entry.name;
+    command.at = at;
+    command.params.length = 0;
+    command.data = null;
+    if (measure(entry.shape, bytes, at + entry.prefix, command) === null) {
       state.warn(`${entry.name}: the receipt ends inside a command; the rest is not shown`, at);
       return;
     }
-    command.bytes = bytes.subarray(at, command.end);
     entry.run(state, command);
     at = command.end;
   }
@@ -110,15 +114,18 @@ function measure(shape, bytes, from, command) {
     command.end = at;
     return command;
   }
-  let dataEnd = at;
-  if (shape.data) dataEnd = at + shape.data(command.params);
-  else if (shape.until !== undefined) {
+  if (shape.data) {
+    const dataEnd = at + shape.data(command.params);
+    if (dataEnd > bytes.length) return null;
+    command.data = bytes.subarray(at, dataEnd);
+    command.end = dataEnd;
+  } else if (shape.until !== undefined) {
     const stop = bytes.indexOf(shape.until, at);
     if (stop < 0) return null;
-    dataEnd = stop;
+    command.data = bytes.subarray(at, stop);
+    command.end = stop + 1;
+  } else {
+    command.end = at;
   }
-  if (dataEnd > bytes.length) return null;
-  command.data = bytes.subarray(at, dataEnd);
-  command.end = shape.until !== undefined ? dataEnd + 1 : dataEnd;
   return command;
 }

@@ -1,8 +1,12 @@
 // The SVG writer of the preview: draws the bands of a Paper. Text is SVG <text> on the printer's
 // character cells; images, barcodes and codes are dots; a cut, a drawer pulse and an image kept in
 // the printer are drawn marks (only the last carries a label).
+import { runCount } from "./dots.js";
+import { pngDataUrl, pngSize } from "./png.js";
 
+const needsEscape = /[&<>"]/;
 export function escapeXml(text) {
+  if (!needsEscape.test(text)) return text;
   return text.replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
 }
 
@@ -49,22 +53,15 @@ const secondColour = "#c00";
 
 // A run of characters, the font sized to the cell, its advance forced to the cells with textLength.
 function drawText({ x, y, text, cells, width, height, look }) {
-  let out = "";
   const ink = look.color ? secondColour : null;
-  if (look.inverted) out += `<rect x="${x}" y="${y}" width="${width}" height="${height}"${ink ? ` fill="${ink}"` : ""}/>`;
   const size = Math.round(look.cellHeight * 0.8);
   const scale = look.scaleX === 1 && look.scaleY === 1 ? "" : ` scale(${look.scaleX} ${look.scaleY})`;
-  const attributes = [
-    `transform="translate(${x} ${y})${scale}"`, `y="${size}"`, `font-size="${size}"`,
-    `textLength="${(look.cellWidth + look.spacing) * cells}"`, `lengthAdjust="spacingAndGlyphs"`,
-    `xml:space="preserve"`,
-  ];
-  if (look.bold) attributes.push(`font-weight="bold"`);
-  if (look.inverted) attributes.push(`fill="#fff"`);
-  else if (ink) attributes.push(`fill="${ink}"`);
-  out += `<text ${attributes.join(" ")}>${escapeXml(text)}</text>`;
+  const fill = look.inverted ? ' fill="#fff"' : ink ? ` fill="${ink}"` : "";
+  let out = look.inverted ? `<rect x="${x}" y="${y}" width="${width}" height="${height}"${ink ? ` fill="${ink}"` : ""}/>` : "";
+  out += `<text transform="translate(${x} ${y})${scale}" y="${size}" font-size="${size}" ` +
+    `textLength="${(look.cellWidth + look.spacing) * cells}" lengthAdjust="spacingAndGlyphs" xml:space="preserve"` +
+    `${look.bold ? ' font-weight="bold"' : ""}${fill}>${escapeXml(text)}</text>`;
   if (look.underline > 0 && text.trim() !== "") {
-    const fill = look.inverted ? ' fill="#fff"' : ink ? ` fill="${ink}"` : "";
     out += `<rect x="${x}" y="${y + height - look.underline}" width="${width}" height="${look.underline}"${fill}/>`;
   }
   return out;
@@ -96,8 +93,13 @@ function drawCaption({ x, y, text, width, size }) {
     `textLength="${width}" lengthAdjust="spacingAndGlyphs" xml:space="preserve">${escapeXml(text)}</text>`;
 }
 
-// Dots as a path of one rectangle per run in a row.
-function drawDots({ x, y, dots, scaleX, scaleY }) {
+// Dots as a path of one rectangle per run in a row; a picture whose path would be longer than
+// its PNG is drawn as that PNG. Codes are always paths: their modules stay sharp at any zoom.
+function drawDots({ x, y, dots, scaleX, scaleY, code }) {
+  if (!code && runCount(dots) * 24 > (pngSize(dots.bytesPerRow, dots.height) * 4) / 3) {
+    return `<image x="${x}" y="${y}" width="${dots.width * scaleX}" height="${dots.height * scaleY}" ` +
+      `preserveAspectRatio="none" style="image-rendering:pixelated" href="${pngDataUrl(dots)}"/>`;
+  }
   return runsPath(dots, x, y, scaleX, scaleY);
 }
 
