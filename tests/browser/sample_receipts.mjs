@@ -44,8 +44,97 @@ Centred line`,
   },
 ];
 
-export function receiptlineEscPos({ document, encoding }) {
-  const binary = receiptline.transform(document, { cpl: 48, encoding, command: "escpos" });
+// One receipt in each script the preview draws, with the codes a scanner must read from it.
+// `preview` holds what renderReceipt needs beyond the bytes: a Big5 receipt's bytes are the same
+// commands as a GB18030 one's, and only the printer knows which it has.
+export const scriptDocuments = [
+  {
+    name: "japanese", encoding: "shiftjis", document: `^^^喫茶てるも
+東京都渋谷区神南 1-2-3
+{width:*,10}
+|ブレンドコーヒー|¥450
+|抹茶ラテ (アイス)|¥520
+-
+^合計|^¥970
+"ありがとうございました"
+{code:4901234567894; option:ean,hri}
+{code:https://app.tellumo.com/r/jp; option:qrcode,4,m}`,
+    scanned: ["EAN-13:4901234567894", "QR-Code:https://app.tellumo.com/r/jp"],
+  },
+  {
+    name: "simplified-chinese", encoding: "gb18030", document: `^^咖啡馆收据
+上海市 南京东路 88号
+{width:*,10}
+|拿铁咖啡|28.00
+|蓝莓松饼|16.50
+-
+^合计|^44.50
+_谢谢光临_
+{code:TM-2026-0042; option:code128,2,60,hri}
+{code:https://app.tellumo.com/r/cn; option:qrcode,4,m}`,
+    scanned: ["CODE-128:TM-2026-0042", "QR-Code:https://app.tellumo.com/r/cn"],
+  },
+  {
+    name: "traditional-chinese", encoding: "big5", preview: { doubleByte: "big5" }, document: `^^咖啡廳收據
+臺北市 信義路五段 7號
+{width:*,10}
+|珍珠奶茶|65
+|鳳梨酥|40
+-
+^總計|^105
+謝謝光臨，歡迎再來
+{code:TW-0042; option:code39,2,60,hri}
+{code:https://app.tellumo.com/r/tw; option:qrcode,4,m}`,
+    scanned: ["CODE-39:TW-0042", "QR-Code:https://app.tellumo.com/r/tw"],
+  },
+  {
+    name: "korean", encoding: "ksc5601", document: `^^카페 영수증
+서울특별시 강남구 테헤란로 42
+{width:*,10}
+|아메리카노|4,500
+|치즈 케이크|6,000
+-
+^합계|^10,500
+감사합니다
+{code:8801234567893; option:ean,hri}
+{code:https://app.tellumo.com/r/kr; option:qrcode,4,m}`,
+    scanned: ["EAN-13:8801234567893", "QR-Code:https://app.tellumo.com/r/kr"],
+  },
+  {
+    name: "thai", encoding: "tis620", document: `^^ร้านกาแฟเทลลูโม
+กรุงเทพมหานคร
+{width:*,10}
+|กาแฟเย็น|55.00
+|ชาไทย น้ำแข็ง|45.00
+-
+^รวม|^100.00
+ขอบคุณครับ
+{code:TH-0042; option:code128,2,60,hri}
+{code:https://app.tellumo.com/r/th; option:qrcode,4,m}`,
+    scanned: ["CODE-128:TH-0042", "QR-Code:https://app.tellumo.com/r/th"],
+  },
+  { ...receiptlineDocuments[0], name: "latin" },
+  {
+    name: "cyrillic", encoding: "cp866", document: `^^Кафе Теллумо
+Москва, Тверская ул. 7
+{width:*,10}
+|Капучино|250.00
+|Сырники со сметаной|320.00
+-
+^Итого|^570.00
+Спасибо за покупку!
+{code:RU-2026-42; option:code128,2,60,hri}`,
+    scanned: ["CODE-128:RU-2026-42"],
+  },
+];
+
+// The ESC/POS command sets receiptline writes, each read with the printer model of the same name.
+// Its dot-impact set prints no barcode and no QR code.
+export const escPosCommandSets = ["escpos", "epson", "sii", "citizen", "fit", "impact", "generic"];
+export const printsCodes = (commandSet) => commandSet !== "impact";
+
+export function receiptlineEscPos({ document, encoding }, command = "escpos", options = {}) {
+  const binary = receiptline.transform(document, { cpl: 48, encoding, command, ...options });
   return Uint8Array.from(binary, (c) => c.charCodeAt(0));
 }
 
