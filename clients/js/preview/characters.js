@@ -35,20 +35,23 @@ function decoder(label) {
 }
 
 const singleByteTables = new Map();
-// The 256 characters of a code page under an international character set, made once.
+// The UTF-16 codes of the 256 characters of a code page under an international set, made once.
 function singleByteTable(codePage, international) {
   const key = `${codePage} ${international}`;
   let table = singleByteTables.get(key);
   if (!table) {
-    table = codePageCharacters(codePage);
+    const characters = codePageCharacters(codePage);
     if (international !== 0) {
-      table = table.slice();
-      [...internationalSets[international]].forEach((c, i) => { table[nationalPositions[i]] = c; });
+      [...internationalSets[international]].forEach((c, i) => { characters[nationalPositions[i]] = c; });
     }
+    table = Uint16Array.from(characters, (c) => c.charCodeAt(0));
     singleByteTables.set(key, table);
   }
   return table;
 }
+
+// Room for the codes of a run of text, reused: a run becomes one string, not one a character.
+let codes = new Uint16Array(256);
 
 const isShiftJisLead = (b) => (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
 const isJisByte = (b) => b >= 0x21 && b <= 0x7e;
@@ -164,8 +167,11 @@ export class Characters {
 
   singleBytes(bytes, from, to) {
     const table = (this.table ??= singleByteTable(this.codePage, this.international));
+    const length = to - from;
+    if (length > codes.length) codes = new Uint16Array(length);
+    for (let i = 0; i < length; i++) codes[i] = table[bytes[from + i]];
     let text = "";
-    for (let i = from; i < to; i++) text += table[bytes[i]];
+    for (let i = 0; i < length; i += 4096) text += String.fromCharCode.apply(null, codes.subarray(i, Math.min(length, i + 4096)));
     return text;
   }
 }

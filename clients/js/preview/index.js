@@ -6,10 +6,10 @@
 //   element.innerHTML = renderReceipt(bytes, { width: 576, onWarning: console.warn });
 //
 // The bytes are read by the printer language's command table (languages/), which writes to one
-// paper model (paper.js); svg.js draws the paper.
+// paper model (paper.js); svg.js draws what the paper prints.
 import { readCommands } from "./parser.js";
 import { Paper } from "./paper.js";
-import { writeSvg } from "./svg.js";
+import { SvgWriter } from "./svg.js";
 import { languageNames, languages } from "./languages/index.js";
 import { printerFor } from "./printer-models.js";
 import { doubleByteSets } from "./characters.js";
@@ -25,14 +25,15 @@ export function renderReceipt(bytes, options = {}) {
   const printer = printerFor(printerModel);
   if (printer.unknown) warn(`printerModel "${printerModel}": a printer the preview does not know; read as an Epson`, 0);
   const languageName = options.language ?? printer.language;
-  const paper = new Paper(options.width ?? printer.width ?? 576);
+  const writer = new SvgWriter(options.width ?? printer.width ?? 576);
+  const paper = new Paper(writer.width, (band) => writer.band(band));
 
   const language = languages[languageName];
   if (!language) {
     warn(languageNames.includes(languageName)
       ? `${languageName}: the preview does not read this printer language yet; nothing is drawn`
       : `language "${languageName}": a printer language the preview does not know; nothing is drawn`, 0);
-    return writeSvg(paper);
+    return writer.svg(paper.y);
   }
   if (doubleByte !== undefined && !doubleByteSets.includes(doubleByte)) {
     warn(`doubleByte "${doubleByte}": not one of ${doubleByteSets.join(", ")}; the bytes decide`, 0);
@@ -40,5 +41,5 @@ export function renderReceipt(bytes, options = {}) {
   const state = language.begin(paper, printer, warn, { doubleByte: doubleByteSets.includes(doubleByte) ? doubleByte : undefined });
   readCommands(data, state.table, state, language.text);
   language.end(state);
-  return writeSvg(paper, { turned });
+  return writer.svg(paper.y, { turned });
 }

@@ -1,8 +1,8 @@
 // The paper of an emulated receipt printer, the one model that every printer language writes to:
-// the print position, the line being composed and what has been printed, in printer dots. What is
-// printed is a list of bands (a line, an image, a code, a mark), each with its elements; svg.js
-// draws them. A language sets `layout` (margins, alignment, line spacing, upside-down) and sends
-// text, dots and marks; it never draws.
+// the print position, the line being composed, in printer dots. What is printed comes out as
+// bands (a line, an image, a code, a mark), each with its elements, handed to `print` as they
+// come, as a printer's paper leaves it (svg.js draws them). A language sets `layout` (margins,
+// alignment, line spacing, upside-down) and sends text, dots and marks; it never draws.
 
 export const defaultLineSpacing = 30;
 const alignFactor = [0, 0.5, 1];
@@ -40,10 +40,11 @@ function afterCharacters(text, count) {
 }
 
 export class Paper {
-  constructor(width) {
+  /** `print(band)` is given each printed band: { y, height, upsideDown, elements }. */
+  constructor(width, print) {
     this.width = width;
+    this.print = print;
     this.y = 0;
-    this.bands = []; // { y, height, upsideDown, elements }
     this.line = []; // the line being composed: elements with x from its start
     this.x = 0; // the print position in the line
     this.lineStart = null; // the layout when the line began: a line keeps its alignment and direction
@@ -129,7 +130,7 @@ export class Paper {
       element.x += shift;
       element.y = this.y + height - element.height;
     }
-    this.bands.push({ y: this.y, height, upsideDown: this.lineStart.upsideDown, elements: this.line });
+    this.print({ y: this.y, height, upsideDown: this.lineStart.upsideDown, elements: this.line });
     this.y += feed ?? Math.max(lineSpacing, height);
     this.line = [];
     this.x = 0;
@@ -147,7 +148,7 @@ export class Paper {
       element.x = left + (element.x ?? 0);
       element.y = this.y + (element.y ?? 0);
     }
-    this.bands.push({ y: this.y, height, upsideDown: upsideDown && turns, elements });
+    this.print({ y: this.y, height, upsideDown: upsideDown && turns, elements });
     this.y += height;
   }
 
@@ -157,12 +158,12 @@ export class Paper {
 
   cut(partial) {
     if (this.line.length > 0) this.printLine();
-    this.bands.push({ y: this.y, height: 20, upsideDown: false, elements: [{ kind: "cut", partial, y: this.y }] });
+    this.print({ y: this.y, height: 20, upsideDown: false, elements: [{ kind: "cut", partial, y: this.y }] });
     this.y += 20;
   }
 
   openDrawer() {
-    this.bands.push({ y: this.y, height: 0, upsideDown: false, elements: [{ kind: "drawer", y: this.y }] });
+    this.print({ y: this.y, height: 0, upsideDown: false, elements: [{ kind: "drawer", y: this.y }] });
   }
 
   /** A stand-in for an image kept in the printer: a framed box of its size, labelled. */

@@ -21,16 +21,19 @@ export function bytesOf(name) {
 // bytes counted from the parameters, data up to a terminating byte, or a further shape chosen by
 // the parameters (`then`), or `times` repetitions of a shape.
 
+// Every shape has the same fields, so that the reader's one look at them stays fast.
+const shape = (params, fields) => ({ params, data: null, until: -1, then: null, times: null, each: null, ...fields });
+
 /** `count` parameter bytes and nothing after them. */
-export const fixed = (count) => ({ params: count });
+export const fixed = (count) => shape(count);
 /** `count` parameter bytes, then `dataLength(params)` bytes of data. */
-export const counted = (count, dataLength) => ({ params: count, data: dataLength });
+export const counted = (count, dataLength) => shape(count, { data: dataLength });
 /** `count` parameter bytes, then data up to and including the byte `end`. */
-export const terminated = (count, end) => ({ params: count, until: end });
+export const terminated = (count, end) => shape(count, { until: end });
 /** `count` parameter bytes, then the shape that `next(params)` chooses. */
-export const branching = (count, next) => ({ params: count, then: next });
+export const branching = (count, next) => shape(count, { then: next });
 /** `count(params)` repetitions of `shape`, after `params` parameter bytes. */
-export const repeated = (params, count, shape) => ({ params, times: count, each: shape });
+export const repeated = (params, count, each) => shape(params, { times: count, each });
 
 /** A language's command table from entries [name, shape, run]; a name may be a byte list. */
 export function commandTable(entries) {
@@ -102,8 +105,8 @@ function measure(shape, bytes, from, command) {
   let at = from + shape.params;
   if (at > bytes.length) return null;
   for (let i = from; i < at; i++) command.params.push(bytes[i]);
-  if (shape.then) return measure(shape.then(command.params), bytes, at, command);
-  if (shape.times) {
+  if (shape.then !== null) return measure(shape.then(command.params), bytes, at, command);
+  if (shape.times !== null) {
     const times = shape.times(command.params);
     for (let i = 0; i < times; i++) {
       const part = measure(shape.each, bytes, at, { params: [] });
@@ -114,12 +117,12 @@ function measure(shape, bytes, from, command) {
     command.end = at;
     return command;
   }
-  if (shape.data) {
+  if (shape.data !== null) {
     const dataEnd = at + shape.data(command.params);
     if (dataEnd > bytes.length) return null;
     command.data = bytes.subarray(at, dataEnd);
     command.end = dataEnd;
-  } else if (shape.until !== undefined) {
+  } else if (shape.until >= 0) {
     const stop = bytes.indexOf(shape.until, at);
     if (stop < 0) return null;
     command.data = bytes.subarray(at, stop);

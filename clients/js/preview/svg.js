@@ -10,31 +10,47 @@ export function escapeXml(text) {
   return text.replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
 }
 
-/**
- * The paper as SVG markup. `turned`: the paper turned by 180°, as one reads a receipt printed
- * upside down.
- */
-export function writeSvg(paper, { turned = false } = {}) {
-  const width = paper.width;
-  const height = Math.max(1, Math.ceil(paper.y));
-  const out = [];
-  for (const band of paper.bands) {
-    let turnedPart = "";
+/** Draws the bands of a paper as they are printed, and the whole paper as SVG markup at the end. */
+export class SvgWriter {
+  constructor(width) {
+    this.width = width;
+    this.parts = []; // the markup so far, in flat pieces
+    this.recent = []; // the newest drawings, joined into one piece now and then
+  }
+
+  band(band) {
+    let turned = "";
     for (const element of band.elements) {
-      const drawn = draw(element, width);
-      if (band.upsideDown && element.turns !== false) turnedPart += drawn;
-      else out.push(drawn);
+      const drawn = draw(element, this.width);
+      if (band.upsideDown && element.turns !== false) turned += drawn;
+      else this.recent.push(drawn);
     }
     // Upside-down printing turns each line by 180° where it is printed.
-    if (turnedPart) out.push(`<g transform="rotate(180 ${width / 2} ${band.y + band.height / 2})">${turnedPart}</g>`);
+    if (turned) this.recent.push(`<g transform="rotate(180 ${this.width / 2} ${band.y + band.height / 2})">${turned}</g>`);
+    // A long receipt makes many small strings; joined while they are new, they cost little to keep.
+    if (this.recent.length >= 256) this.flush();
   }
-  const content = out.join("");
-  return `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" ` +
-    `viewBox="0 0 ${width} ${height}" class="receipt-preview">` +
-    `<rect width="100%" height="100%" fill="#fff"/>` +
-    `<g font-family="'DejaVu Sans Mono', 'Courier New', monospace" fill="#000" shape-rendering="crispEdges"` +
-    `${turned ? ` transform="rotate(180 ${width / 2} ${height / 2})"` : ""}>` +
-    content + "</g></svg>";
+
+  flush() {
+    this.parts.push(this.recent.join(""));
+    this.recent = [];
+  }
+
+  /**
+   * The paper, `length` dots long, as SVG markup. `turned`: turned by 180°, as one reads a
+   * receipt printed upside down.
+   */
+  svg(length, { turned = false } = {}) {
+    this.flush();
+    const { width } = this;
+    const height = Math.max(1, Math.ceil(length));
+    return `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" ` +
+      `viewBox="0 0 ${width} ${height}" class="receipt-preview">` +
+      `<rect width="100%" height="100%" fill="#fff"/>` +
+      `<g font-family="'DejaVu Sans Mono', 'Courier New', monospace" fill="#000" shape-rendering="crispEdges"` +
+      `${turned ? ` transform="rotate(180 ${width / 2} ${height / 2})"` : ""}>` +
+      this.parts.join("") + "</g></svg>";
+  }
 }
 
 function draw(element, paperWidth) {
