@@ -93,8 +93,9 @@ export const doubleByteSets = Object.keys(doubleByteReaders).filter((name) => na
  * The character state of an ESC/POS printer: the code page (ESC t), the international set
  * (ESC R), Kanji mode (FS & and FS .) and the Japanese code system (FS C). `doubleByte` is the
  * printer's own double-byte set ("shift_jis", "gb18030", "big5", "euc-kr") when the caller knows
- * it; otherwise the bytes decide: FS C or ESC R 8 make it Japanese, ESC R 13 Korean, and Kanji
- * mode without either reads GB18030.
+ * it. Otherwise the bytes decide: FS C 1 makes the printer Japanese (Shift_JIS, read in and out of
+ * Kanji mode, as Japanese printers do); in Kanji mode the Japanese set (ESC R 8) reads Shift_JIS,
+ * the Korean one (ESC R 13) KS C 5601, and any other GB18030.
  */
 export class Characters {
   constructor(doubleByte) {

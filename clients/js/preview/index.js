@@ -35,10 +35,11 @@ export function renderReceipt(bytes, options = {}) {
       : `language "${languageName}": a printer language the preview does not know; nothing is drawn`, 0);
     return writer.svg(paper.y);
   }
-  if (doubleByte !== undefined && !doubleByteSets.includes(doubleByte)) {
+  const knownDoubleByte = doubleByteSets.includes(doubleByte) ? doubleByte : undefined;
+  if (doubleByte !== undefined && !knownDoubleByte) {
     warn(`doubleByte "${doubleByte}": not one of ${doubleByteSets.join(", ")}; the bytes decide`, 0);
   }
-  const state = language.begin(paper, printer, warn, { doubleByte: doubleByteSets.includes(doubleByte) ? doubleByte : undefined });
+  const state = language.begin(paper, printer, warn, { doubleByte: knownDoubleByte });
   readCommands(data, state.table, state, language.text);
   language.end(state);
   return writer.svg(paper.y, { turned });

@@ -53,7 +53,7 @@ const commands = [
   ["ESC S", fixed(0), ignore], //                                                 ESC S: standard mode
   ["ESC T", fixed(1), notShown("the page mode's direction")], //                 ESC T n
   ["ESC U", fixed(1), ignore], //                                                 ESC U n: unidirectional printing
-  ["ESC V", fixed(1), (p, c) => setStyle(p, "rotated", (c.params[0] % 48) === 1 || (c.params[0] % 48) === 2)], // ESC V n: 90° rotation
+  ["ESC V", fixed(1), (p, c) => setStyle(p, "rotated", [1, 2].includes(c.params[0] % 48))], // ESC V n: 90° rotation
   ["ESC W", fixed(8), notShown("the page mode's area")], //                       ESC W xL xH yL yH dxL dxH dyL dyH
   ["ESC \\", fixed(2), (p, c) => p.paper.moveTo(p.paper.x + ((word(...c.params) << 16) >> 16))], // ESC \ nL nH: relative position
   ["ESC a", fixed(1), (p, c) => { p.paper.layout.align = Math.min(2, c.params[0] % 48); }], // ESC a n: alignment
@@ -68,7 +68,8 @@ const commands = [
   ["ESC u", fixed(1), ignore], //                                                 ESC u n: drawer status
   ["ESC v", fixed(0), ignore], //                                                 ESC v: paper status
   ["ESC {", fixed(1), (p, c) => upsideDown(p, c)], //                             ESC { n: upside-down
-  ["ESC (", functionShape, (p, c) => { if (c.params[0] !== 0x41) warnFunction(p, c, "ESC"); }], // ESC ( x pL pH ...; A is the beeper
+  // ESC ( x pL pH ...: A is the beeper
+  ["ESC (", functionShape, (p, c) => { if (c.params[0] !== 0x41) warnFunction(p, c, "ESC"); }],
 
   ["GS", fixed(1), unknown],
   ["GS !", fixed(1), (p, c) => characterSize(p, c.params[0])], //                GS ! n: character size
@@ -76,7 +77,8 @@ const commands = [
   ["GS (", functionShape, (p, c) => gsFunction(p, c)], //                          GS ( x pL pH ...
   ["GS *", counted(2, ([x, y]) => x * y * 8), (p, c) => defineDownloadedImage(p, c)], // GS * x y d...
   ["GS /", fixed(1), (p, c) => printStored(p, c, "downloaded bit image", p.downloaded, c.params[0])], // GS / m
-  ["GS 8", counted(5, ([, p1, p2, p3, p4]) => word(p1, p2) + word(p3, p4) * 65536), (p, c) => gsFunction(p, c)], // GS 8 x p1..p4 ...
+  // GS 8 x p1 p2 p3 p4 ...: GS ( x with a 32-bit length
+  ["GS 8", counted(5, ([, p1, p2, p3, p4]) => word(p1, p2) + word(p3, p4) * 65536), (p, c) => gsFunction(p, c)],
   ["GS :", fixed(0), ignore], //                                                  GS :: macro definition
   ["GS B", fixed(1), (p, c) => setStyle(p, "inverted", !!(c.params[0] & 1))], // GS B n: white on black
   ["GS E", fixed(1), ignore], //                                                  GS E n: print density
@@ -93,9 +95,11 @@ const commands = [
   ["GS b", fixed(1), ignore], //                                                  GS b n: smoothing
   ["GS f", fixed(1), (p, c) => { p.barcode.readableFont = c.params[0] % 48 === 1 ? "B" : "A"; }], // GS f n: readable font
   ["GS h", fixed(1), (p, c) => { p.barcode.height = c.params[0] || 162; }], //    GS h n: barcode height
-  ["GS k", branching(1, ([m]) => (m <= 6 ? terminated(0, 0) : counted(1, ([, n]) => n))), (p, c) => printBarcode(p, c)], // GS k m ...
+  // GS k m d... NUL (m 0 to 6) or GS k m n d1...dn (m 65 up): a barcode
+  ["GS k", branching(1, ([m]) => (m <= 6 ? terminated(0, 0) : counted(1, ([, n]) => n))), (p, c) => printBarcode(p, c)],
   ["GS r", fixed(1), ignore], //                                                  GS r n: status
-  ["GS v 0", counted(5, ([, xL, xH, yL, yH]) => word(xL, xH) * word(yL, yH)), (p, c) => rasterImage(p, c)], // GS v 0 m xL xH yL yH d...
+  // GS v 0 m xL xH yL yH d...: a raster image
+  ["GS v 0", counted(5, ([, xL, xH, yL, yH]) => word(xL, xH) * word(yL, yH)), (p, c) => rasterImage(p, c)],
   ["GS w", fixed(1), (p, c) => { p.barcode.module = c.params[0]; }], //           GS w n: barcode module width
 
   ["FS", fixed(1), unknown],
@@ -369,7 +373,8 @@ function printStored(p, c, what, kept, mode, key = "") {
 
 // GS ( L fn 69/85 kc1 kc2 x y: print graphics kept by key, x and y 1 or 2 times.
 function printStoredGraphics(p, c, what, image, key, x, y) {
-  if (image) return printDots(p, image.dots, image.scaleX * (x === 2 ? 2 : 1), image.scaleY * (y === 2 ? 2 : 1), false);
+  const turns = !!p.dialect.turnsGraphics;
+  if (image) return printDots(p, image.dots, image.scaleX * (x === 2 ? 2 : 1), image.scaleY * (y === 2 ? 2 : 1), turns);
   standIn(p, c, `${what} ${key}`);
 }
 
@@ -418,14 +423,21 @@ function codeFunction(p, c) {
       return p.warn(`GS ( k: the QR code is not printed, as on a printer: ${failure.message ?? failure}`, c.at);
     }
     const size = modules.length * p.qr.module;
-    p.paper.block(size, size, [{ kind: "dots", dots: moduleDots(modules), scaleX: p.qr.module, scaleY: p.qr.module, code: true }]);
+    const dots = moduleDots(modules);
+    p.paper.block(size, size, [{ kind: "dots", dots, scaleX: p.qr.module, scaleY: p.qr.module, code: true }]);
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 
+// A printer language for renderReceipt (see languages/index.js): begin() makes the state of one
+// printer, with the command table its reader uses; text() takes each run of text bytes; end()
+// finishes the job.
 export const escPos = {
-  /** The state of a printer of `printer` (see printer-models.js) that prints on `paper`. */
+  /**
+   * The state of a printer of `printer` (printer-models.js) that prints on `paper` and tells
+   * `warn(message, offset)` what it cannot show; options.doubleByte: its double-byte characters.
+   */
   begin(paper, printer, warn, { doubleByte } = {}) {
     const dialect = dialects[printer.dialect] ?? dialects.epson;
     const warned = new Set();
