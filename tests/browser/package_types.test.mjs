@@ -37,12 +37,15 @@ export async function printOnce(bytes: Uint8Array): Promise<string> {
 export const error = new BridgeError("bridge-failure", { status: 500, error: "Failed to open printer", message: "x" });
 export const access: Promise<string> = new PrintBridge().accessState();
 export const svg: string = renderReceipt(new Uint8Array([0x41, 0x0a]), { width: 384, onWarning: (m: string, at: number) => {} });
+export const japanese: string = renderReceipt([0x41], { printerModel: "epson-tm-t88vi", language: "esc-pos", doubleByte: "shift_jis", turned: true });
 `;
 const mistakes = [
   `new BridgeReceiptPrinter().print("text");`,
   `new BridgeError("no-such-code");`,
   `new BridgeReceiptPrinter().addEventListener("printed", () => {});`,
   `renderReceipt([1], { width: "80mm" });`,
+  `renderReceipt([1], { language: "zpl" });`,
+  `renderReceipt([1], { doubleByte: "utf-8" });`,
 ];
 
 const configurations = {

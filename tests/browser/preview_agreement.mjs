@@ -7,24 +7,32 @@ import { renderReceipt } from "../../clients/js/preview/index.js";
 
 /**
  * receipt: { name, bytes, options, turned?, svg? (receiptline's SVG), lines? (expected lines), scanned }.
- * Returns { name, ours, theirs, codes, warnings, linesAgree, codesAgree, agrees }.
+ * A receipt printed upside down (turned) is read with the preview's `turned` option, as one holds
+ * the paper; its lines as printed, unturned, come back too. Returns { name, ours, theirs, codes,
+ * warnings, printed?, linesAgree, codesAgree, agrees }.
  */
 export async function compareReceipt(page, receipt, pictures) {
   const warnings = [];
-  let svg;
+  const render = (turned, onWarning) => renderReceipt(receipt.bytes, { ...receipt.options, turned, onWarning });
+  let svg, asPrinted;
   try {
-    svg = renderReceipt(receipt.bytes, { ...receipt.options, onWarning: (message, offset) => warnings.push(`${offset}: ${message}`) });
+    svg = render(receipt.turned ?? false, (message, offset) => warnings.push(`${offset}: ${message}`));
+    if (receipt.turned) asPrinted = render(false, () => {});
   } catch (failure) {
     return { name: receipt.name, failure: String(failure), warnings, linesAgree: false, codesAgree: false, agrees: false };
   }
-  const ours = { svg, turned: receipt.turned ?? false };
-  if (receipt.svg) await page.show(ours, receipt.svg);
-  else await page.show(ours);
+  if (receipt.svg) await page.show(svg, receipt.svg);
+  else await page.show(svg);
   if (pictures) await page.screenshot(join(pictures, `${receipt.name}.png`));
   const read = await page.linesOf(0);
   const expected = receipt.svg ? await page.linesOf(1) : receipt.lines;
   const codes = await page.scanned(join(pictures ?? "/tmp", `${receipt.name}-codes.png`), 0);
+  let printed;
+  if (asPrinted) {
+    await page.show(asPrinted);
+    printed = await page.linesOf(0);
+  }
   const linesAgree = JSON.stringify(read) === JSON.stringify(expected);
   const codesAgree = JSON.stringify(codes) === JSON.stringify([...receipt.scanned].sort());
-  return { name: receipt.name, ours: read, theirs: expected, codes, warnings, linesAgree, codesAgree, agrees: linesAgree && codesAgree };
+  return { name: receipt.name, ours: read, theirs: expected, codes, warnings, printed, linesAgree, codesAgree, agrees: linesAgree && codesAgree };
 }

@@ -2,7 +2,7 @@
 // person reads paper: receiptline's documents in eight scripts, turned into the bytes of every
 // command set receiptline writes, show the same words on the same lines as receiptline's own SVG
 // of the document, and the codes that zbarimg reads; printed upside down, they read the same when
-// the paper is turned; each printer model of @point-of-sale/receipt-printer-encoder, in its own
+// the preview turns the paper; each printer model of @point-of-sale/receipt-printer-encoder, in its own
 // language and code pages, shows the lines it was given and its codes. No case may leave a
 // warning: every command these libraries write is one the preview knows.
 // Pictures of each case, the preview beside receiptline's SVG, go to $SCREENSHOT_DIR/preview-languages/.
@@ -43,6 +43,11 @@ for (const [group, title] of Object.entries(groups)) {
         assert.deepEqual(result.ours, result.theirs, `${receipt.name}: the words on each line`);
         assert.deepEqual(result.codes, [...receipt.scanned].sort(), `${receipt.name}: the codes zbarimg reads`);
         assert.deepEqual(result.warnings, [], `${receipt.name}: warnings`);
+        if (receipt.turned) {
+          // As printed, before the paper is turned: the last line first, each line's characters turned round with it.
+          const characters = (line) => [...line.replace(/ /g, "")].sort().join("");
+          assert.deepEqual(result.printed.map(characters), [...result.ours].reverse().map(characters), `${receipt.name}: as printed`);
+        }
       });
     }
   });

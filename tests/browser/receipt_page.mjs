@@ -20,15 +20,10 @@ class ReceiptPage {
     return this.browser.close();
   }
 
-  // Shows SVGs side by side on white, each with a quiet margin as paper has. An SVG given as
-  // { svg, turned: true } is shown turned by 180°, as one holds a receipt printed upside down.
+  // Shows SVGs side by side on white, each with a quiet margin as paper has.
   async show(...svgs) {
-    const boxes = svgs.map((item) => {
-      const { svg, turned } = typeof item === "string" ? { svg: item, turned: false } : item;
-      const turn = turned ? "transform:rotate(180deg);" : "";
-      // receiptline's SVG imports a web font; nothing is fetched here, so that rule goes.
-      return `<div style="padding:24px;${turn}">${svg.replace(/<style[\s\S]*?<\/style>/, "")}</div>`;
-    });
+    // receiptline's SVG imports a web font; nothing is fetched here, so that rule goes.
+    const boxes = svgs.map((svg) => `<div style="padding:24px">${svg.replace(/<style[\s\S]*?<\/style>/, "")}</div>`);
     await this.page.setContent(`<body style="margin:0;display:flex;gap:24px;align-items:flex-start;background:#fff">
       ${boxes.join("")}</body>`);
   }
@@ -38,15 +33,19 @@ class ReceiptPage {
   }
 
   // The words on each line of the index-th SVG as chromium lays it out: <text> elements whose
-  // boxes overlap vertically are one line; its words are read left to right. Rules and table
-  // borders are not words: ESC/POS prints them as box-drawing characters, Star's Japanese sets
-  // as the semi-graphics of Star's katakana page, its Chinese and Korean sets as runs of "-", "+"
-  // and "|", receiptline's SVG draws them as lines.
+  // boxes overlap vertically are one line; its characters are read left to right where chromium
+  // put them, so that text printed over spaces (a second colour) reads in its place, and
+  // characters of different elements that do not touch are apart. Rules and table borders are not
+  // words: ESC/POS prints them as box-drawing characters, Star's Japanese sets as the
+  // semi-graphics of Star's katakana page, its Chinese and Korean sets as runs of "-", "+" and
+  // "|"; receiptline's SVG draws them as lines.
   linesOf(index) {
     return this.page.evaluate((index) => {
+      // Rule characters become spaces, one for each UTF-16 unit, as chromium counts characters.
+      const words = (text) => text.replace(/[\u{1fb00}-\u{1fbff}]/gu, "  ").replace(/[\u00a0\u2500-\u259f]/g, " ");
       const texts = [...document.querySelectorAll("body > div")[index].querySelectorAll("text")]
-        .map((t) => ({ box: t.getBoundingClientRect(), words: t.textContent.replace(/[\u00a0\u2500-\u259f\u{1fb00}-\u{1fbff}]/gu, " ") }))
-        .filter((t) => t.words.trim() !== "")
+        .filter((t) => words(t.textContent).trim() !== "")
+        .map((t) => ({ element: t, box: t.getBoundingClientRect() }))
         .sort((a, b) => a.box.top - b.box.top);
       const lines = [];
       for (const t of texts) {
@@ -55,13 +54,27 @@ class ReceiptPage {
         if (line) line.texts.push(t);
         else lines.push({ top: t.box.top, bottom: t.box.bottom, texts: [t] });
       }
-      // Texts that touch are one run of characters (a word may change style or width in its
-      // middle); a gap between them is a space.
-      const joined = (texts) => texts.sort((a, b) => a.box.left - b.box.left)
-        .map((t, i) => (i > 0 && t.box.left - texts[i - 1].box.right > 2 ? " " : "") + t.words).join("");
-      return lines
-        .map((l) => joined(l.texts).split(/\s+/).filter((word) => word !== "" && !/^(\||[-+|]{3,})$/.test(word)).join(" "))
-        .filter((line) => line !== "");
+      return lines.map((line) => {
+        const characters = [];
+        for (const { element } of line.texts) {
+          const matrix = element.getScreenCTM();
+          const x = (point) => matrix.a * point.x + matrix.c * point.y + matrix.e;
+          const text = words(element.textContent);
+          for (let i = 0; i < element.getNumberOfChars(); i++) {
+            const [start, end] = [x(element.getStartPositionOfChar(i)), x(element.getEndPositionOfChar(i))];
+            characters.push({ character: text[i], left: Math.min(start, end), right: Math.max(start, end), element });
+          }
+        }
+        // A space prints nothing: where another element's character lies over it, it is not there.
+        const printed = characters.filter((c) => c.character.trim() !== "" || !characters.some((other) =>
+          other.element !== c.element && other.character.trim() !== "" && other.left < c.right - 1 && other.right > c.left + 1));
+        printed.sort((a, b) => a.left - b.left);
+        return printed.map((c, i, characters) => {
+          const previous = characters[i - 1];
+          const apart = previous && previous.element !== c.element && c.left - previous.right > 1;
+          return (apart ? " " : "") + c.character;
+        }).join("").split(/\s+/).filter((word) => word !== "" && !/^(\||[-+|]{3,})$/.test(word)).join(" ");
+      }).filter((line) => line !== "");
     }, index);
   }
 

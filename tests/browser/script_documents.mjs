@@ -7,7 +7,7 @@ import ReceiptPrinterEncoder from "@point-of-sale/receipt-printer-encoder";
 
 // One small receipt per script, with receiptline's encoding for it: a title in double size, a
 // table of items with prices, a rule, a total, styled words, a barcode and a QR code.
-const receipt = ({ title, address, items, total, thanks, code, link }) => `^^^${title}
+const receipt = ({ title, address, items, total, thanks, barcode: [data, option], link }) => `^^^${title}
 ${address}
 {width:*,12}
 ${items.map(([item, price]) => `|${item}|${price}`).join("\n")}
@@ -15,21 +15,24 @@ ${items.map(([item, price]) => `|${item}|${price}`).join("\n")}
 ^${total[0]}|^${total[1]}
 {width:*}
 "${thanks[0]}" _${thanks[1]}_ \`${thanks[2]}\`
-{code:${code}; option:code128,2,72,hri}
+{code:${data}; option:${option},2,72,hri}
 {code:${link}; option:qrcode,4,m}`;
 
-const scans = (code, link) => [`CODE-128:${code}`, `QR-Code:${link}`];
+// Barcodes of several kinds across the scripts, each with what zbarimg reads from it.
+const code128 = (data) => [data, "code128", `CODE-128:${data}`];
+const ean13 = (data) => [data, "ean", `EAN-13:${data}`];
+const code39 = (data) => [data, "code39", `CODE-39:${data}`];
 
 export const scriptDocuments = [
   {
-    script: "latin", encoding: "cp858", code: "T7-LAT-0042", link: "https://app.tellumo.com/r/lat/42", text: {
+    script: "latin", encoding: "cp858", barcode: code128("T7-LAT-0042"), link: "https://app.tellumo.com/r/lat/42", text: {
       title: "Tellumo Café", address: "Marktstraße 7 · Zürich",
       items: [["Crème brûlée", "6.50"], ["Smørrebrød, façon maison", "9.80"], ["Jalapeño & piña", "4.20"]],
       total: ["TOTAL", "20.50"], thanks: ["Merci", "à", "bientôt"],
     },
   },
   {
-    script: "cyrillic", encoding: "cp866", code: "T7-RUS-0042", link: "https://app.tellumo.com/r/rus/42", text: {
+    script: "cyrillic", encoding: "cp866", barcode: code128("T7-RUS-0042"), link: "https://app.tellumo.com/r/rus/42", text: {
       title: "Кафе Теллумо", address: "ул. Тверская, 7 · Москва",
       items: [["Борщ со сметаной", "320.00"], ["Пельмени", "280.00"], ["Чай с лимоном", "90.00"]],
       total: ["ИТОГО", "690.00"], thanks: ["Спасибо", "за", "покупку"],
@@ -37,7 +40,7 @@ export const scriptDocuments = [
   },
   {
     // Three code pages on one receipt: receiptline switches between them character by character.
-    script: "latin-cyrillic-mixed", encoding: "multilingual", code: "T7-MIX-0042", link: "https://app.tellumo.com/r/mix/42", text: {
+    script: "latin-cyrillic-mixed", encoding: "multilingual", barcode: code128("T7-MIX-0042"), link: "https://app.tellumo.com/r/mix/42", text: {
       title: "Tellumo Bistro", address: "Żółta 3 · Kraków",
       items: [["Pierogi ruskie", "24.00"], ["Żurek w chlebie", "19.50"], ["Борщ", "15.00"]],
       total: ["Razem", "58.50"], thanks: ["Dziękujemy", "Спасибо", "Merci"],
@@ -45,28 +48,28 @@ export const scriptDocuments = [
   },
   {
     // ¥ is byte 0x5C, printed as ¥ by a printer set to Japan's characters (ESC R 8).
-    script: "japanese", encoding: "shiftjis", code: "T7-JPN-0042", link: "https://tellumo.jp/r/42", text: {
+    script: "japanese", encoding: "shiftjis", barcode: ean13("4901234567894"), link: "https://tellumo.jp/r/42", text: {
       title: "喫茶テルモ", address: "東京都渋谷区神南1-2-3",
       items: [["抹茶ラテ", "¥550"], ["おにぎり（鮭）", "¥180"], ["ｱｲｽｺｰﾋｰ", "¥300"]],
       total: ["合計", "¥1,030"], thanks: ["ありがとう", "ございました", "またどうぞ"],
     },
   },
   {
-    script: "chinese-simplified", encoding: "gb18030", code: "T7-CHS-0042", link: "https://tellumo.cn/r/42", text: {
+    script: "chinese-simplified", encoding: "gb18030", barcode: code128("T7-CHS-0042"), link: "https://tellumo.cn/r/42", text: {
       title: "特鲁莫咖啡", address: "上海市黄浦区南京东路100号",
       items: [["拿铁咖啡", "32.00"], ["小笼包（六只）", "28.00"], ["绿茶", "15.00"]],
       total: ["合计", "75.00"], thanks: ["谢谢惠顾", "欢迎", "再来"],
     },
   },
   {
-    script: "chinese-traditional", encoding: "big5", code: "T7-CHT-0042", link: "https://tellumo.tw/r/42", text: {
+    script: "chinese-traditional", encoding: "big5", barcode: code39("T7-CHT-0042"), link: "https://tellumo.tw/r/42", text: {
       title: "特魯莫咖啡", address: "台北市信義區松高路11號",
       items: [["珍珠奶茶", "65.00"], ["鳳梨酥", "40.00"], ["烏龍茶", "50.00"]],
       total: ["合計", "155.00"], thanks: ["謝謝光臨", "歡迎", "再來"],
     },
   },
   {
-    script: "korean", encoding: "ksc5601", code: "T7-KOR-0042", link: "https://tellumo.kr/r/42", text: {
+    script: "korean", encoding: "ksc5601", barcode: ean13("8801234567893"), link: "https://tellumo.kr/r/42", text: {
       title: "텔루모 카페", address: "서울특별시 강남구 테헤란로 7",
       items: [["아메리카노", "4,500원"], ["김치볶음밥", "9,000원"], ["녹차", "3,500원"]],
       total: ["합계", "17,000원"], thanks: ["감사합니다", "또", "오세요"],
@@ -74,13 +77,14 @@ export const scriptDocuments = [
   },
   {
     // Marks above and below a consonant share its cell: ร้ is one cell on the paper.
-    script: "thai", encoding: "tis620", code: "T7-THA-0042", link: "https://tellumo.co.th/r/42", text: {
+    script: "thai", encoding: "tis620", barcode: code128("T7-THA-0042"), link: "https://tellumo.co.th/r/42", text: {
       title: "ร้านเทลลูโม", address: "ถนนสุขุมวิท กรุงเทพฯ",
       items: [["กาแฟเย็น", "65.00"], ["ข้าวผัดกุ้ง", "90.00"], ["ชาไทย", "45.00"]],
       total: ["รวม", "200.00"], thanks: ["ขอบคุณ", "ที่", "อุดหนุน"],
     },
   },
-].map((d) => ({ ...d, name: d.script, document: receipt({ ...d.text, code: d.code, link: d.link }), scanned: scans(d.code, d.link) }));
+].map((d) => ({ ...d, name: d.script, document: receipt({ ...d.text, barcode: d.barcode, link: d.link }),
+                 scanned: [d.barcode[2], `QR-Code:${d.link}`] }));
 
 // The command sets receiptline 4.0.4 writes for printers, with the scripts each can print:
 // ESC/POS printers of every maker hold all of them; a Star printer holds either single-byte code

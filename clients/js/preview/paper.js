@@ -1,8 +1,8 @@
 // The paper of an emulated receipt printer, the one model that every printer language writes to:
-// the print position, the line being composed and what has been printed, in printer dots. What is
-// printed is a list of bands (a line, an image, a code, a mark), each with its elements; svg.js
-// draws them. A language sets `layout` (margins, alignment, line spacing, upside-down) and sends
-// text, dots and marks; it never draws.
+// the print position, the line being composed, in printer dots. What is printed comes out as
+// bands (a line, an image, a code, a mark), each with its elements, handed to `print` as they
+// come, as a printer's paper leaves it (svg.js draws them). A language sets `layout` (margins,
+// alignment, line spacing, upside-down) and sends text, dots and marks; it never draws.
 
 export const defaultLineSpacing = 30;
 const alignFactor = [0, 0.5, 1];
@@ -11,15 +11,17 @@ function initialLayout(width) {
   return { leftMargin: 0, areaWidth: width, align: 0, lineSpacing: defaultLineSpacing, upsideDown: false };
 }
 
-const marks = /\p{Mn}/gu;
 const isMark = /^\p{Mn}$/u;
-const plain = /^[\x20-\x7e]*$/;
 
 /** The character cells that `text` takes: one a character; a combining mark stacks on the one before. */
 export function characterCount(text) {
-  if (plain.test(text)) return text.length;
   let count = 0;
-  for (const _ of text.replace(marks, "")) count++;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code >= 0xdc00 && code <= 0xdfff) continue; // the second half of a surrogate pair
+    if (code >= 0x300 && isMark.test(text[i])) continue;
+    count++;
+  }
   return count;
 }
 
@@ -38,10 +40,11 @@ function afterCharacters(text, count) {
 }
 
 export class Paper {
-  constructor(width) {
+  /** `print(band)` is given each printed band: { y, height, upsideDown, elements }. */
+  constructor(width, print) {
     this.width = width;
+    this.print = print;
     this.y = 0;
-    this.bands = []; // { y, height, upsideDown, elements }
     this.line = []; // the line being composed: elements with x from its start
     this.x = 0; // the print position in the line
     this.lineStart = null; // the layout when the line began: a line keeps its alignment and direction
@@ -57,19 +60,20 @@ export class Paper {
    * characters take two cells. What does not fit in the print area goes on the next line.
    */
   text(text, look, wide = false) {
-    const advance = wide ? 2 * look.advance : look.advance;
+    const cellsEach = wide ? 2 : 1;
+    const advance = cellsEach * look.advance;
     let count = characterCount(text);
     if (count === 0) return this.addText(text, 0, 0, look, wide);
     while (count > 0) {
       const fits = Math.floor((this.layout.areaWidth - this.x) / advance);
-      if (fits >= count) return this.addText(text, count, count * advance, look, wide);
+      if (fits >= count) return this.addText(text, count * cellsEach, count * advance, look, wide);
       if (fits <= 0 && this.line.length > 0) {
         this.printLine();
         continue;
       }
       const taken = Math.max(1, fits);
       const cut = afterCharacters(text, taken);
-      this.addText(text.slice(0, cut), taken, taken * advance, look, wide);
+      this.addText(text.slice(0, cut), taken * cellsEach, taken * advance, look, wide);
       text = text.slice(cut);
       count -= taken;
       this.printLine();
@@ -126,7 +130,7 @@ export class Paper {
       element.x += shift;
       element.y = this.y + height - element.height;
     }
-    this.bands.push({ y: this.y, height, upsideDown: this.lineStart.upsideDown, elements: this.line });
+    this.print({ y: this.y, height, upsideDown: this.lineStart.upsideDown, elements: this.line });
     this.y += feed ?? Math.max(lineSpacing, height);
     this.line = [];
     this.x = 0;
@@ -144,7 +148,7 @@ export class Paper {
       element.x = left + (element.x ?? 0);
       element.y = this.y + (element.y ?? 0);
     }
-    this.bands.push({ y: this.y, height, upsideDown: upsideDown && turns, elements });
+    this.print({ y: this.y, height, upsideDown: upsideDown && turns, elements });
     this.y += height;
   }
 
@@ -154,12 +158,12 @@ export class Paper {
 
   cut(partial) {
     if (this.line.length > 0) this.printLine();
-    this.bands.push({ y: this.y, height: 20, upsideDown: false, elements: [{ kind: "cut", partial, y: this.y }] });
+    this.print({ y: this.y, height: 20, upsideDown: false, elements: [{ kind: "cut", partial, y: this.y }] });
     this.y += 20;
   }
 
   openDrawer() {
-    this.bands.push({ y: this.y, height: 0, upsideDown: false, elements: [{ kind: "drawer", y: this.y }] });
+    this.print({ y: this.y, height: 0, upsideDown: false, elements: [{ kind: "drawer", y: this.y }] });
   }
 
   /** A stand-in for an image kept in the printer: a framed box of its size, labelled. */

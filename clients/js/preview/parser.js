@@ -21,27 +21,30 @@ export function bytesOf(name) {
 // bytes counted from the parameters, data up to a terminating byte, or a further shape chosen by
 // the parameters (`then`), or `times` repetitions of a shape.
 
+// Every shape has the same fields, so that the reader's one look at them stays fast.
+const shape = (params, fields) => ({ params, data: null, until: -1, then: null, times: null, each: null, ...fields });
+
 /** `count` parameter bytes and nothing after them. */
-export const fixed = (count) => ({ params: count });
+export const fixed = (count) => shape(count);
 /** `count` parameter bytes, then `dataLength(params)` bytes of data. */
-export const counted = (count, dataLength) => ({ params: count, data: dataLength });
+export const counted = (count, dataLength) => shape(count, { data: dataLength });
 /** `count` parameter bytes, then data up to and including the byte `end`. */
-export const terminated = (count, end) => ({ params: count, until: end });
+export const terminated = (count, end) => shape(count, { until: end });
 /** `count` parameter bytes, then the shape that `next(params)` chooses. */
-export const branching = (count, next) => ({ params: count, then: next });
+export const branching = (count, next) => shape(count, { then: next });
 /** `count(params)` repetitions of `shape`, after `params` parameter bytes. */
-export const repeated = (params, count, shape) => ({ params, times: count, each: shape });
+export const repeated = (params, count, each) => shape(params, { times: count, each });
 
 /** A language's command table from entries [name, shape, run]; a name may be a byte list. */
 export function commandTable(entries) {
-  const root = new Array(256);
+  const root = new Array(256).fill(null);
   for (const [name, shape, run] of entries) {
     const prefix = typeof name === "string" ? bytesOf(name) : name;
     let level = root;
     let node;
     for (const byte of prefix) {
       node = level[byte] ??= { entry: null, next: null };
-      level = node.next ??= new Array(256);
+      level = node.next ??= new Array(256).fill(null);
     }
     node.entry = { name: typeof name === "string" ? name : prefix.join(" "), prefix: prefix.length, shape, run };
   }
@@ -50,22 +53,23 @@ export function commandTable(entries) {
 
 /**
  * Reads `bytes` with a command `table`, running each command's entry with `state` (which has
- * warn(message, offset)) and `text(state, bytes, from, to)` for each run of text. Stops, with a
- * warning, at a command that the bytes end inside of.
+ * warn(message, offset)) and the command { name, at, params, data, end }, and calling
+ * `text(state, bytes, from, to)` for each run of text. Stops, with a warning, at a command that
+ * the bytes end inside of.
  */
-export function readCommands(bytes, table, state, text) {
-  const root = table;
+export function readCommands(bytes, root, state, text) {
   const end = bytes.length;
+  const command = { name: "", at: 0, params: [], data: null, end: 0 };
   let at = 0;
   while (at < end) {
     let node = root[bytes[at]];
-    if (node === undefined) {
+    if (node === null) {
       if (bytes[at] < 0x20) {
         at++;
         continue;
       }
       let stop = at + 1;
-      while (stop < end && bytes[stop] >= 0x20 && root[bytes[stop]] === undefined) stop++;
+      while (stop < end && bytes[stop] >= 0x20 && root[bytes[stop]] === null) stop++;
       text(state, bytes, at, stop);
       at = stop;
       continue;
@@ -74,19 +78,22 @@ export function readCommands(bytes, table, state, text) {
     let entry = node.entry;
     for (let i = at + 1; node.next !== null && i < end; i++) {
       node = node.next[bytes[i]];
-      if (node === undefined) break;
+      if (node === null) break;
       if (node.entry !== null) entry = node.entry;
     }
     if (entry === null) {
       at++;
       continue;
     }
-    const command = measure(entry.shape, bytes, at + entry.prefix, { name: entry.name, at, params: [], data: null, bytes: null });
-    if (command === null) {
+    // One command object serves every command: entries use it while they run and keep nothing of it but its data.
+    command.name = entry.name;
+    command.at = at;
+    command.params.length = 0;
+    command.data = null;
+    if (measure(entry.shape, bytes, at + entry.prefix, command) === null) {
       state.warn(`${entry.name}: the receipt ends inside a command; the rest is not shown`, at);
       return;
     }
-    command.bytes = bytes.subarray(at, command.end);
     entry.run(state, command);
     at = command.end;
   }
@@ -98,8 +105,8 @@ function measure(shape, bytes, from, command) {
   let at = from + shape.params;
   if (at > bytes.length) return null;
   for (let i = from; i < at; i++) command.params.push(bytes[i]);
-  if (shape.then) return measure(shape.then(command.params), bytes, at, command);
-  if (shape.times) {
+  if (shape.then !== null) return measure(shape.then(command.params), bytes, at, command);
+  if (shape.times !== null) {
     const times = shape.times(command.params);
     for (let i = 0; i < times; i++) {
       const part = measure(shape.each, bytes, at, { params: [] });
@@ -110,15 +117,18 @@ function measure(shape, bytes, from, command) {
     command.end = at;
     return command;
   }
-  let dataEnd = at;
-  if (shape.data) dataEnd = at + shape.data(command.params);
-  else if (shape.until !== undefined) {
+  if (shape.data !== null) {
+    const dataEnd = at + shape.data(command.params);
+    if (dataEnd > bytes.length) return null;
+    command.data = bytes.subarray(at, dataEnd);
+    command.end = dataEnd;
+  } else if (shape.until >= 0) {
     const stop = bytes.indexOf(shape.until, at);
     if (stop < 0) return null;
-    dataEnd = stop;
+    command.data = bytes.subarray(at, stop);
+    command.end = stop + 1;
+  } else {
+    command.end = at;
   }
-  if (dataEnd > bytes.length) return null;
-  command.data = bytes.subarray(at, dataEnd);
-  command.end = shape.until !== undefined ? dataEnd + 1 : dataEnd;
   return command;
 }

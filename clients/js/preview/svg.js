@@ -1,36 +1,56 @@
 // The SVG writer of the preview: draws the bands of a Paper. Text is SVG <text> on the printer's
 // character cells; images, barcodes and codes are dots; a cut, a drawer pulse and an image kept in
 // the printer are drawn marks (only the last carries a label).
+import { runCount } from "./dots.js";
+import { pngDataUrl, pngSize } from "./png.js";
 
+const needsEscape = /[&<>"]/;
 export function escapeXml(text) {
+  if (!needsEscape.test(text)) return text;
   return text.replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
 }
 
-/**
- * The paper as SVG markup. `turned`: the paper turned by 180°, as one reads a receipt printed
- * upside down.
- */
-export function writeSvg(paper, { turned = false } = {}) {
-  const width = paper.width;
-  const height = Math.max(1, Math.ceil(paper.y));
-  const out = [];
-  for (const band of paper.bands) {
-    let turnedPart = "";
+/** Draws the bands of a paper as they are printed, and the whole paper as SVG markup at the end. */
+export class SvgWriter {
+  constructor(width) {
+    this.width = width;
+    this.parts = []; // the markup so far, in flat pieces
+    this.recent = []; // the newest drawings, joined into one piece now and then
+  }
+
+  band(band) {
+    let turned = "";
     for (const element of band.elements) {
-      const drawn = draw(element, width);
-      if (band.upsideDown && element.turns !== false) turnedPart += drawn;
-      else out.push(drawn);
+      const drawn = draw(element, this.width);
+      if (band.upsideDown && element.turns !== false) turned += drawn;
+      else this.recent.push(drawn);
     }
     // Upside-down printing turns each line by 180° where it is printed.
-    if (turnedPart) out.push(`<g transform="rotate(180 ${width / 2} ${band.y + band.height / 2})">${turnedPart}</g>`);
+    if (turned) this.recent.push(`<g transform="rotate(180 ${this.width / 2} ${band.y + band.height / 2})">${turned}</g>`);
+    // A long receipt makes many small strings; joined while they are new, they cost little to keep.
+    if (this.recent.length >= 256) this.flush();
   }
-  const content = out.join("");
-  return `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" ` +
-    `viewBox="0 0 ${width} ${height}" class="receipt-preview">` +
-    `<rect width="100%" height="100%" fill="#fff"/>` +
-    `<g font-family="'DejaVu Sans Mono', 'Courier New', monospace" fill="#000" shape-rendering="crispEdges"` +
-    `${turned ? ` transform="rotate(180 ${width / 2} ${height / 2})"` : ""}>` +
-    content + "</g></svg>";
+
+  flush() {
+    this.parts.push(this.recent.join(""));
+    this.recent = [];
+  }
+
+  /**
+   * The paper, `length` dots long, as SVG markup. `turned`: turned by 180°, as one reads a
+   * receipt printed upside down.
+   */
+  svg(length, { turned = false } = {}) {
+    this.flush();
+    const { width } = this;
+    const height = Math.max(1, Math.ceil(length));
+    return `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" ` +
+      `viewBox="0 0 ${width} ${height}" class="receipt-preview">` +
+      `<rect width="100%" height="100%" fill="#fff"/>` +
+      `<g font-family="'DejaVu Sans Mono', 'Courier New', monospace" fill="#000" shape-rendering="crispEdges"` +
+      `${turned ? ` transform="rotate(180 ${width / 2} ${height / 2})"` : ""}>` +
+      this.parts.join("") + "</g></svg>";
+  }
 }
 
 function draw(element, paperWidth) {
@@ -49,22 +69,15 @@ const secondColour = "#c00";
 
 // A run of characters, the font sized to the cell, its advance forced to the cells with textLength.
 function drawText({ x, y, text, cells, width, height, look }) {
-  let out = "";
   const ink = look.color ? secondColour : null;
-  if (look.inverted) out += `<rect x="${x}" y="${y}" width="${width}" height="${height}"${ink ? ` fill="${ink}"` : ""}/>`;
   const size = Math.round(look.cellHeight * 0.8);
   const scale = look.scaleX === 1 && look.scaleY === 1 ? "" : ` scale(${look.scaleX} ${look.scaleY})`;
-  const attributes = [
-    `transform="translate(${x} ${y})${scale}"`, `y="${size}"`, `font-size="${size}"`,
-    `textLength="${(look.cellWidth + look.spacing) * cells}"`, `lengthAdjust="spacingAndGlyphs"`,
-    `xml:space="preserve"`,
-  ];
-  if (look.bold) attributes.push(`font-weight="bold"`);
-  if (look.inverted) attributes.push(`fill="#fff"`);
-  else if (ink) attributes.push(`fill="${ink}"`);
-  out += `<text ${attributes.join(" ")}>${escapeXml(text)}</text>`;
+  const fill = look.inverted ? ' fill="#fff"' : ink ? ` fill="${ink}"` : "";
+  let out = look.inverted ? `<rect x="${x}" y="${y}" width="${width}" height="${height}"${ink ? ` fill="${ink}"` : ""}/>` : "";
+  out += `<text transform="translate(${x} ${y})${scale}" y="${size}" font-size="${size}" ` +
+    `textLength="${(look.cellWidth + look.spacing) * cells}" lengthAdjust="spacingAndGlyphs" xml:space="preserve"` +
+    `${look.bold ? ' font-weight="bold"' : ""}${fill}>${escapeXml(text)}</text>`;
   if (look.underline > 0 && text.trim() !== "") {
-    const fill = look.inverted ? ' fill="#fff"' : ink ? ` fill="${ink}"` : "";
     out += `<rect x="${x}" y="${y + height - look.underline}" width="${width}" height="${look.underline}"${fill}/>`;
   }
   return out;
@@ -96,8 +109,13 @@ function drawCaption({ x, y, text, width, size }) {
     `textLength="${width}" lengthAdjust="spacingAndGlyphs" xml:space="preserve">${escapeXml(text)}</text>`;
 }
 
-// Dots as a path of one rectangle per run in a row.
-function drawDots({ x, y, dots, scaleX, scaleY }) {
+// Dots as a path of one rectangle per run in a row; a picture whose path would be longer than
+// its PNG is drawn as that PNG. Codes are always paths: their modules stay sharp at any zoom.
+function drawDots({ x, y, dots, scaleX, scaleY, code }) {
+  if (!code && runCount(dots) * 24 > (pngSize(dots.bytesPerRow, dots.height) * 4) / 3) {
+    return `<image x="${x}" y="${y}" width="${dots.width * scaleX}" height="${dots.height * scaleY}" ` +
+      `preserveAspectRatio="none" style="image-rendering:pixelated" href="${pngDataUrl(dots)}"/>`;
+  }
   return runsPath(dots, x, y, scaleX, scaleY);
 }
 

@@ -1,6 +1,8 @@
 // The printer languages the preview reads, by the names that renderReceipt's `language` takes.
-// Each is { begin(paper, printer, warn, options) → state with its command table, text(state,
-// bytes, from, to), end(state) }; see esc-pos.js.
+// Each is a file of its own beside this one, exporting
+//   { begin(paper, printer, warn, options) → state (with `table`, its commandTable of parser.js),
+//     text(state, bytes, from, to), end(state) },
+// whose table's entries write to paper.js's Paper; see esc-pos.js. A language added here is drawn.
 import { escPos } from "./esc-pos.js";
 import { starPrnt } from "./star-prnt.js";
 import { starLine } from "./star-line.js";
@@ -11,5 +13,3 @@ export const languages = {
   "star-line": starLine,
 };
 
-/** The languages renderReceipt knows the names of; those missing from `languages` are not read yet. */
-export const languageNames = ["esc-pos", "star-prnt", "star-line"];

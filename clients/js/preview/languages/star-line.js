@@ -2,12 +2,12 @@
 // SP700): the commands it shares with StarPRNT. Its raster bands (ESC k) are among them, since
 // StarPRNT printers read them too.
 import { commandTable, counted } from "../parser.js";
-import { starCommands, starLanguage } from "./star-common.js";
+import { starCommands, starLanguage, word } from "./star-common.js";
 
 export const starLine = starLanguage(commandTable([
   ...starCommands,
   // StarPRNT's raster image, which a Star Line printer does not print: skipped by its length.
-  ["ESC GS S", counted(6, ([, xl, xh, yl, yh]) => (xl | (xh << 8)) * (yl | (yh << 8))), (p, { at }) => {
+  ["ESC GS S", counted(6, ([, xl, xh, yl, yh]) => word(xl, xh) * word(yl, yh)), (p, { at }) => {
     p.warn("ESC GS S: a StarPRNT raster image, which a Star Line printer does not print", at);
   }],
 ]));

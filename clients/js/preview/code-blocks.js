@@ -1,5 +1,6 @@
-// A barcode as the printer lays it out: bars of the module width and height that the receipt set,
-// centred under or over its human-readable text, printed in the readable text's font.
+// Barcodes and QR codes as the printer lays them out, for a paper's block: a barcode's bars of the
+// module width and height that the receipt set, centred under or over its human-readable text in
+// the readable text's font; a QR code's modules as squares of the module size.
 import { moduleDots } from "./dots.js";
 
 /**
@@ -19,4 +20,10 @@ export function barcodeBlock(symbol, settings) {
   if (above) elements.push(caption(0));
   if (below) elements.push(caption(barsTop + barsHeight));
   return { width: blockWidth, height: barsHeight + (above ? font.height : 0) + (below ? font.height : 0), elements };
+}
+
+/** { width, height, elements } of a QR code's modules (rows of booleans), each `module` dots square. */
+export function qrBlock(modules, module) {
+  const size = modules.length * module;
+  return { width: size, height: size, elements: [{ kind: "dots", dots: moduleDots(modules), scaleX: module, scaleY: module, code: true }] };
 }
