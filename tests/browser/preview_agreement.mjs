@@ -6,10 +6,12 @@ import { join } from "node:path";
 import { renderReceipt } from "../../clients/js/preview/index.js";
 
 /**
- * receipt: { name, bytes, options, turned?, svg? (receiptline's SVG), lines? (expected lines), scanned }.
- * A receipt printed upside down (turned) is read with the preview's `turned` option, as one holds
- * the paper; its lines as printed, unturned, come back too. Returns { name, ours, theirs, codes,
- * warnings, printed?, linesAgree, codesAgree, agrees }.
+ * receipt: { name, bytes, options, turned?, ruleAsText?, svg? (receiptline's SVG), lines? (expected
+ * lines), scanned }. A receipt printed upside down (turned) is read with the preview's `turned`
+ * option, as one holds the paper; its lines as printed, unturned, come back too. With ruleAsText
+ * (see script_documents.mjs), the preview's rows of one repeated character are rules printed as
+ * text, left out of `ours` and given as `rules`. Returns { name, ours, theirs, codes, warnings,
+ * printed?, rules, linesAgree, codesAgree, agrees }.
  */
 export async function compareReceipt(page, receipt, pictures) {
   const warnings = [];
@@ -24,7 +26,10 @@ export async function compareReceipt(page, receipt, pictures) {
   if (receipt.svg) await page.show(svg, receipt.svg);
   else await page.show(svg);
   if (pictures) await page.screenshot(join(pictures, `${receipt.name}.png`));
-  const read = await page.linesOf(0);
+  const rule = /^(.)\1{11,}$/u;
+  const lines = await page.linesOf(0);
+  const read = receipt.ruleAsText ? lines.filter((line) => !rule.test(line)) : lines;
+  const rules = lines.filter((line) => rule.test(line));
   const expected = receipt.svg ? await page.linesOf(1) : receipt.lines;
   const codes = await page.scanned(join(pictures ?? "/tmp", `${receipt.name}-codes.png`), 0);
   let printed;
@@ -34,5 +39,6 @@ export async function compareReceipt(page, receipt, pictures) {
   }
   const linesAgree = JSON.stringify(read) === JSON.stringify(expected);
   const codesAgree = JSON.stringify(codes) === JSON.stringify([...receipt.scanned].sort());
-  return { name: receipt.name, ours: read, theirs: expected, codes, warnings, printed, linesAgree, codesAgree, agrees: linesAgree && codesAgree };
+  return { name: receipt.name, ours: read, theirs: expected, codes, warnings, printed, rules, linesAgree, codesAgree,
+           agrees: linesAgree && codesAgree };
 }

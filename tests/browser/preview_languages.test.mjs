@@ -38,11 +38,13 @@ for (const [group, title] of Object.entries(groups)) {
       await t.test(receipt.name, async () => {
         const result = await compareReceipt(page, receipt, pictures);
         assert.equal(result.failure, undefined, receipt.name);
-        // The reference itself: receiptline's receipts have eight lines of text, the encoder's two or more.
-        assert.ok(result.theirs.length >= (receipt.svg ? 8 : 2), `${receipt.name}: ${JSON.stringify(result.theirs)}`);
+        // The reference itself: receiptline's receipts have seven lines of text (and the barcode's
+        // readable text where the printer prints codes), the encoder's two or more.
+        assert.ok(result.theirs.length >= (receipt.svg ? 7 + (receipt.scanned.length > 0) : 2), `${receipt.name}: ${JSON.stringify(result.theirs)}`);
         assert.deepEqual(result.ours, result.theirs, `${receipt.name}: the words on each line`);
         assert.deepEqual(result.codes, [...receipt.scanned].sort(), `${receipt.name}: the codes zbarimg reads`);
         assert.deepEqual(result.warnings, [], `${receipt.name}: warnings`);
+        if (receipt.ruleAsText) assert.ok(result.rules.length >= 1, `${receipt.name}: the rule printed as a row of characters`);
         if (receipt.turned) {
           // As printed, before the paper is turned: the last line first, each line's characters turned round with it.
           const characters = (line) => [...line.replace(/ /g, "")].sort().join("");

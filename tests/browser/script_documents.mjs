@@ -118,7 +118,14 @@ export const commandSets = [
 // which, as it is told the printer model.
 const doubleByteEncodings = { gb18030: "gb18030", big5: "big5", ksc5601: "euc-kr", shiftjis: "shift_jis" };
 
-/** Every pairing of a document and a command set: { name, command, document, bytes(), svg(), options, scanned }. */
+/**
+ * Every pairing of a document and a command set: { name, command, document, bytes(), svg(),
+ * options, scanned, ruleAsText }. ruleAsText: receiptline's dot-impact sets send a rule (the byte
+ * 0x95 over and over) without leaving double-byte mode as its other sets do (FS C 0, FS .), so a
+ * printer reads the bytes as pairs and prints a row of one character (封 in Shift_JIS, 晻 in
+ * GB18030, and in Big5 and KS C 5601 a pair they do not hold) where receiptline's SVG draws a
+ * line. That row is receiptline's own fault: it is left out of the comparison.
+ */
 export function receiptlineCases({ upsideDown = false } = {}) {
   return commandSets.flatMap(({ command, scripts, codes }) => scripts.map((script) => {
     const document = scriptDocuments.find((d) => d.script === script);
@@ -130,6 +137,7 @@ export function receiptlineCases({ upsideDown = false } = {}) {
       svg: () => transform(codes ? document : { ...document, document: withoutCodes(document.document) }, "svg", false),
       options: { printerModel: command, doubleByte: doubleByteEncodings[document.encoding] },
       scanned: codes ? document.scanned : [],
+      ruleAsText: /^impact/.test(command) && document.encoding in doubleByteEncodings,
     };
   }));
 }
@@ -178,7 +186,9 @@ export function encoderModelReceipts() {
     const scanned = [];
     for (const [value, symbology, scan] of barcodes) {
       if (!capabilities.barcodes.symbologies.includes(symbology)) continue;
-      encoder = encoder.barcode(value, symbology, { height: 60, width: 2, text: false });
+      // The narrowest bars: at width 2, Code 39 and Code 128 are wider than 384 dots (and Code 39
+      // than 504 on Epson), and a printer prints nothing of a barcode wider than its print area.
+      encoder = encoder.barcode(value, symbology, { height: 60, width: 1, text: false });
       scanned.push(scan);
     }
     if (capabilities.qrcode.supported && capabilities.qrcode.models.includes("2")) {
@@ -206,7 +216,7 @@ function upsideDownCases() {
  */
 export function acceptanceCases() {
   const fromReceiptline = (group) => (c) => ({ group, name: c.name, bytes: c.bytes(), svg: c.svg(), options: c.options,
-                                              scanned: c.scanned, turned: c.upsideDown });
+                                              scanned: c.scanned, turned: c.upsideDown, ruleAsText: c.ruleAsText });
   return [
     ...receiptlineCases().map(fromReceiptline("receiptline")),
     ...upsideDownCases().map(fromReceiptline("upside-down")),

@@ -2,6 +2,7 @@
 // page, with the international character set in the ASCII range, and double-byte characters
 // (Japanese, Chinese, Korean) read by the platform's TextDecoder, each two cells wide.
 import { codePageCharacters, knowsCodePage } from "./code-pages.js";
+import { characterCount } from "./paper.js";
 
 // ESC R n: the international character sets. Each replaces the characters at these twelve ASCII
 // positions, in this order.
@@ -57,7 +58,8 @@ const isShiftJisLead = (b) => (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xf
 const isJisByte = (b) => b >= 0x21 && b <= 0x7e;
 
 // How the printer reads double-byte text: the length of the character at `i` (0: a single
-// byte) and the decoding of a run of such characters.
+// byte) and the decoding of a run of such characters (see Characters.decode for those a
+// decoder does not give one character for).
 const doubleByteReaders = {
   shift_jis: {
     length: (bytes, i, end) => (isShiftJisLead(bytes[i]) && i + 1 < end ? 2 : 0),
@@ -81,11 +83,27 @@ const doubleByteReaders = {
     length: (bytes, i, end) => (bytes[i] >= 0x81 && bytes[i] <= 0xfe && i + 1 < end ? 2 : 0),
     decode: (bytes) => decoder("big5").decode(bytes),
   },
+  // KS C 5601: a Korean printer knows the pairs of bytes A1 to FE, not the Windows extension
+  // (UHC) that browsers' TextDecoder reads besides (and Node's drops).
   "euc-kr": {
     length: (bytes, i, end) => (bytes[i] >= 0x81 && bytes[i] <= 0xfe && i + 1 < end ? 2 : 0),
-    decode: (bytes) => decoder("euc-kr").decode(bytes),
+    decode: (bytes) => (bytes.every((b) => b >= 0xa1) ? decoder("euc-kr").decode(bytes) : ""),
   },
 };
+
+// A run of `count` double-byte characters; one that the printer's set does not hold, which a
+// decoder drops or turns into more than one character, takes its two cells as U+FFFD.
+function decodeRun(reader, bytes, from, to, count) {
+  const text = reader.decode(bytes.subarray(from, to));
+  if (characterCount(text) === count) return text;
+  let fixed = "";
+  for (let i = from, n; i < to; i += n) {
+    n = reader.length(bytes, i, to);
+    const one = reader.decode(bytes.subarray(i, i + n));
+    fixed += characterCount(one) === 1 ? one : "\ufffd";
+  }
+  return fixed;
+}
 
 /** The printers' own double-byte sets, which renderReceipt's `doubleByte` option names. */
 export const doubleByteSets = Object.keys(doubleByteReaders).filter((name) => name !== "jis");
@@ -144,8 +162,9 @@ export class Characters {
       }
       if (i > single) paper.text(this.singleBytes(bytes, single, i), look, false);
       let end = i;
-      for (let n; end < to && (n = reader.length(bytes, end, to)) > 0;) end += n;
-      paper.text(reader.decode(bytes.subarray(i, end)), look, true);
+      let count = 0;
+      for (let n; end < to && (n = reader.length(bytes, end, to)) > 0; count++) end += n;
+      paper.text(decodeRun(reader, bytes, i, end, count), look, true);
       i = single = end;
     }
     if (single < to) paper.text(this.singleBytes(bytes, single, to), look, false);

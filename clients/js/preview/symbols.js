@@ -45,8 +45,10 @@ function code128Input(bytes) {
 }
 
 // The symbologies of GS k, by the number of its second form (65 to 73); the first form (0 to 6)
-// is the same list. Each makes { modules, readable } from the data bytes: modules is a string of
-// "1" (bar) and "0" (space), readable the text the printer prints with it (GS H).
+// is the same list. Each makes { modules, readable, twoWidths } from the data bytes: modules is a
+// string of "1" (bar) and "0" (space), readable the text the printer prints with it (GS H);
+// twoWidths: its bars and spaces are narrow (one module) or wide (more), and printers set the two
+// widths apart rather than a module.
 const symbologies = {
   65: ["UPC-A", (d) => withCheckDigit(new UPC(text(d), {}))],
   66: ["UPC-E", (d) => {
@@ -57,10 +59,10 @@ const symbologies = {
   68: ["EAN-8", (d) => withCheckDigit(new EAN8(text(d), {}))],
   69: ["Code 39", (d) => {
     const data = text(d).replace(/^\*|\*$/g, "");
-    return { ...fromJsBarcode(new CODE39(data, {})), readable: `*${data}*` };
+    return { ...fromJsBarcode(new CODE39(data, {})), readable: `*${data}*`, twoWidths: true };
   }],
-  70: ["ITF", (d) => fromJsBarcode(new ITF(text(d), {}))],
-  71: ["Codabar", (d) => ({ ...fromJsBarcode(new codabar(text(d), {})), readable: text(d) })],
+  70: ["ITF", (d) => ({ ...fromJsBarcode(new ITF(text(d), {})), twoWidths: true })],
+  71: ["Codabar", (d) => ({ ...fromJsBarcode(new codabar(text(d), {})), readable: text(d), twoWidths: true })],
   72: ["Code 93", (d) => {
     const data = text(d);
     const symbol = /^[0-9A-Z\-. $/+%]*$/.test(data) ? new CODE93(data, {}) : new CODE93FullASCII(data, {});

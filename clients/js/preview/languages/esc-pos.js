@@ -402,12 +402,18 @@ function printBarcode(p, c) {
   }
   const { module, height, readablePosition, readableFont } = p.barcode;
   const block = barcodeBlock(symbol, {
-    module, height, readableAbove: readablePosition === 1 || readablePosition === 3,
+    module, narrowWide: narrowWideBars[module], height, readableAbove: readablePosition === 1 || readablePosition === 3,
     readableBelow: readablePosition === 2 || readablePosition === 3,
     readableFont: p.printer.fonts[readableFont] ?? p.printer.fonts.A,
   });
+  if (block.width > p.paper.layout.areaWidth) {
+    return p.warn(`GS k ${m}: ${block.width} dots wide, wider than the print area; not printed, as on a printer`, c.at);
+  }
   p.paper.block(block.width, block.height, block.elements);
 }
+
+// GS w n for Code 39, ITF and Codabar: the narrow and wide bars in dots (Epson's).
+const narrowWideBars = { 2: [2, 5], 3: [3, 8], 4: [4, 10], 5: [5, 13], 6: [6, 15] };
 
 // GS ( k cn fn ...: QR code (cn 49) functions 65 model, 67 module size, 69 error correction,
 // 80 store the data, 81 print it.

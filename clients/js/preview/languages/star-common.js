@@ -112,20 +112,19 @@ function printBarcode(p, { at, params: [n1, n2, n3, n4], data }) {
   } catch (failure) {
     return p.warn(`ESC b ${n1}: not printed, as on a printer: ${failure.message}`, at);
   }
-  const block = barcodeBlock(symbol, { module: barcodeModule(type, digit(n3)), height: n4 || 1, readableAbove: false,
-                                       readableBelow: mode === 2 || mode === 4, readableFont: p.printer.fonts.A });
+  const block = barcodeBlock(symbol, { module: Math.min(Math.max(digit(n3), 1), 3) + 1, narrowWide: narrowWideBars[digit(n3)],
+                                       height: n4 || 1, readableAbove: false, readableBelow: mode === 2 || mode === 4,
+                                       readableFont: p.printer.fonts.A });
+  if (block.width > p.paper.layout.areaWidth) {
+    return p.warn(`ESC b ${n1}: ${block.width} dots wide, wider than the print area; not printed, as on a printer`, at);
+  }
   p.paper.block(block.width, block.height, block.elements);
   if (mode === 1 || mode === 2) p.paper.printLine();
 }
 
-// n3 of ESC b: for Code 39, ITF and NW-7 the narrow and wide bars in dots (1 = 2:6, 2 = 3:9,
-// 3 = 4:12, 4 = 2:5, 5 = 3:8, 6 = 4:10, 7 = 2:4, 8 = 3:6, 9 = 4:8), drawn here at the narrow
-// width with JsBarcode's wide bars of three; for the others a module of n3 + 1 dots.
-const narrowBars = { 1: 2, 2: 3, 3: 4, 4: 2, 5: 3, 6: 4, 7: 2, 8: 3, 9: 4 };
-function barcodeModule(type, n3) {
-  if (type === 69 || type === 70 || type === 71) return narrowBars[n3] ?? 2;
-  return Math.min(Math.max(n3, 1), 3) + 1;
-}
+// n3 of ESC b: for Code 39, ITF and NW-7 the narrow and wide bars in dots; for the others a
+// module of n3 + 1 dots.
+const narrowWideBars = { 1: [2, 6], 2: [3, 9], 3: [4, 12], 4: [2, 5], 5: [3, 8], 6: [4, 10], 7: [2, 4], 8: [3, 6], 9: [4, 8] };
 
 // ESC GS y P: prints the QR code whose data ESC GS y D stored.
 function printQrCode(p, { at }) {
