@@ -124,6 +124,37 @@ test("Star barcodes (ESC b) and QR codes (ESC GS y) are drawn module by module",
   }
 });
 
+test("Star barcodes: Code 128 as plain text and UPC-E as UPC-A, as the printer takes them; two widths of bars; none wider than the paper", () => {
+  const pathOf = (svg) => svg.match(/<path d="([^"]*)"\/>/)?.[1].replace(/M\d+ /g, "M ");
+  const escPos = (m, data) => pathOf(renderReceipt([GS, 0x77, 2, GS, 0x68, 40, GS, 0x6b, m, data.length, ...data]));
+  const cases = [
+    // name, ESC b n1 and data, the same symbol as ESC/POS's GS k writes it
+    ["Code 128 of letters: code set B", 6, ascii("Ab-1"), 73, ascii("{BAb-1")],
+    ["Code 128 of pairs of digits: code set C", 6, ascii("123456"), 73, [0x7b, 0x43, 12, 34, 56]],
+    ["Code 128 with %0 for % and %I for a tab: code set A", 6, ascii("A%0%I"), 73, [0x7b, 0x41, 0x41, 0x25, 0x09]],
+    ["UPC-E from the 11 digits of its UPC-A form", 0, ascii("01234500006"), 66, ascii("0123456")],
+  ];
+  for (const language of languages) {
+    for (const [name, n1, data, m, escPosData] of cases) {
+      const { svg, warnings } = preview([ESC, 0x62, n1, 1, 1, 40, ...data, RS], { language });
+      assert.deepEqual(warnings, [], `${language}, ${name}`);
+      assert.equal(pathOf(svg), escPos(m, escPosData), `${language}, ${name}`);
+    }
+    // Code 39 with n3 1 (2:6) and 4 (2:5): bars of the narrow and the wide width.
+    for (const [n3, bars] of [[1, [2, 6]], [4, [2, 5]], [9, [4, 8]]]) {
+      const { svg } = preview([ESC, 0x62, 4, 1, n3, 40, ...ascii("A-1"), RS], { language });
+      const widths = [...new Set([...svg.match(/<path d="([^"]*)"\/>/)[1].matchAll(/h(\d+)v/g)].map(([, w]) => Number(w)))];
+      assert.deepEqual(widths.sort((a, b) => a - b), bars, `${language}, Code 39 with n3 ${n3}`);
+    }
+    // Code 128 in modules of 4 dots on 58 mm paper: 360 dots fit 384, 404 do not.
+    const fits = preview([ESC, 0x62, 6, 1, 3, 40, ...ascii("ABCDE"), RS], { language, width: 384 });
+    assert.deepEqual([fits.warnings, filledDots(fits.svg).size > 0], [[], true], language);
+    const tooWide = preview([ESC, 0x62, 6, 1, 3, 40, ...ascii("ABCDEF"), RS], { language, width: 384 });
+    assert.deepEqual([tooWide.warnings.map(([message]) => message), filledDots(tooWide.svg).size],
+                     [["ESC b 6: 404 dots wide, wider than the print area; not printed, as on a printer"], 0], language);
+  }
+});
+
 test("Star cuts and drawer pulses are drawn marks, not text", () => {
   const cases = [
     ["partial cut after feeding, as receiptline writes it", bytes("A\n", [ESC, 0x64, 0x33]), ["cut"]],

@@ -102,6 +102,22 @@ test("images keep their dots at their density; QR modules and barcodes take the 
   assert.match(pathOf(code128), /^M\d+ 0h4v40h-4z/, "the start character's first bar: 2 modules");
 });
 
+test("Code 39, ITF and Codabar take Epson's narrow and wide bars; a barcode wider than the print area is not printed", () => {
+  // The widths of the bars (runs of dots in a row) of the first path.
+  const barWidths = (svg) => [...new Set([...svg.match(/<path d="([^"]*)"\/>/)[1].matchAll(/h(\d+)v/g)].map(([, w]) => Number(w)))]
+    .sort((a, b) => a - b);
+  for (const [m, data] of [[69, "A-1"], [70, "1234"], [71, "A12B"]]) {
+    for (const [n, bars] of [[2, [2, 5]], [3, [3, 8]], [6, [6, 15]]]) {
+      const { svg, warnings } = read([GS, 0x77, n, GS, 0x6b, m, data.length, ...ascii(data)]);
+      assert.deepEqual([barWidths(svg), warnings], [bars, []], `GS k ${m} at GS w ${n}`);
+    }
+  }
+  const tooWide = read([...ascii("A\n"), GS, 0x77, 6, GS, 0x6b, 73, 12, ...ascii("{BABCDEFGHIJ")], { width: 384 });
+  assert.deepEqual(tooWide.found.map((t) => t.text), ["A"]);
+  assert.doesNotMatch(tooWide.svg, /<path/);
+  assert.deepEqual(tooWide.warnings, ["GS k 73: 870 dots wide, wider than the print area; not printed, as on a printer"]);
+});
+
 test("a cut and a drawer pulse are drawn marks, and the preview's only text is the receipt's", () => {
   for (const [name, command, mark] of [
     ["full cut", [GS, 0x56, 0], 'class="cut"'], ["partial cut after a feed", [GS, 0x56, 66, 3], 'class="cut"'],
@@ -138,6 +154,8 @@ test("double-byte scripts are read as the printer reads them, each full-width ch
     ["FS C is for Japanese printers only", [FS, 0x43, 1, FS, 0x26, 0xa4, 0xa4, 0x0a], { doubleByte: "big5" }, [{ text: "中" }]],
     ["KS C 5601 with the Korean character set", [ESC, 0x74, 0, FS, 0x26, ESC, 0x52, 13, 0xc7, 0xd1, 0xb1, 0xb9, 0xbe, 0xee, 0x5c, 0x0a], {},
       [{ text: "한국어", width: 72 }, { text: "₩", x: 72, width: 12 }]],
+    ["a pair KS C 5601 does not hold keeps its two cells", [FS, 0x26, ESC, 0x52, 13, 0x95, 0x95, 0xc7, 0xd1, 0x0a], {},
+      [{ text: "\ufffd한", width: 48 }]],
     ["Thai cells: marks stack on the character before", [ESC, 0x4d, 97, ESC, 0x74, 21, 0, 0xc3, 0xe9, 0, 0xd2, 0, 0xb9, 0, 0xb9, 0xe9, 0xd3, 0x0a], {},
       [{ text: "ร้านน้ำ", width: 60 }]],
     ["international characters", [ESC, 0x52, 2, ...ascii("[\\]{|}~"), ESC, 0x52, 3, ...ascii("#"), ESC, 0x52, 0, ...ascii("#\n")], {},
