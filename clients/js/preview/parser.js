@@ -17,6 +17,9 @@ export function bytesOf(name) {
   return name.split(" ").map((token) => byteNames[token] ?? (token.length === 1 ? token.charCodeAt(0) : Number(token)));
 }
 
+/** A 16-bit parameter sent as two bytes, the low one first. */
+export const word = (low, high) => low | (high << 8);
+
 // Shapes. Each command is its prefix, then `params` parameter bytes, then one of: nothing, `data`
 // bytes counted from the parameters, data up to a terminating byte, or a further shape chosen by
 // the parameters (`then`), or `times` repetitions of a shape.

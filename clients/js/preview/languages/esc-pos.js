@@ -2,15 +2,14 @@
 // dialects that receiptline writes for SII, Citizen, Fujitsu (fit), dot-impact and generic
 // printers. One table: each command's shape (what the reader needs to skip it) beside what it
 // does to the paper. Adding a command is one entry.
-import { branching, commandTable, counted, fixed, repeated, terminated } from "../parser.js";
+import { branching, commandTable, counted, fixed, repeated, terminated, word } from "../parser.js";
 import { Characters } from "../characters.js";
-import { barcode, qrModules } from "../symbols.js";
-import { barcodeBlock, qrBlock } from "../code-blocks.js";
+import { barcode } from "../symbols.js";
+import { printBarcodeBlock, printQrCode } from "../codes.js";
 import { columnDots, rasterDots } from "../dots.js";
 import { defaultLineSpacing } from "../paper.js";
 import { initialStyle, lookOf, setStyle } from "../style.js";
 
-const word = (low, high) => low | (high << 8);
 const character = (byte) => String.fromCharCode(byte);
 const hex = (byte) => `0x${byte.toString(16).padStart(2, "0")}`;
 
@@ -401,15 +400,11 @@ function printBarcode(p, c) {
     return;
   }
   const { module, height, readablePosition, readableFont } = p.barcode;
-  const block = barcodeBlock(symbol, {
+  printBarcodeBlock(p, `GS k ${m}`, c.at, symbol, {
     module, narrowWide: narrowWideBars[module], height, readableAbove: readablePosition === 1 || readablePosition === 3,
     readableBelow: readablePosition === 2 || readablePosition === 3,
     readableFont: p.printer.fonts[readableFont] ?? p.printer.fonts.A,
   });
-  if (block.width > p.paper.layout.areaWidth) {
-    return p.warn(`GS k ${m}: ${block.width} dots wide, wider than the print area; not printed, as on a printer`, c.at);
-  }
-  p.paper.block(block.width, block.height, block.elements);
 }
 
 // GS w n for Code 39, ITF and Codabar: the narrow and wide bars in dots (Epson's).
@@ -423,17 +418,7 @@ function codeFunction(p, c) {
   if (fn === 67) p.qr.module = c.data[2];
   else if (fn === 69) p.qr.level = "LMQH"[c.data[2] - 48] ?? "L";
   else if (fn === 80) p.qr.data = c.data.subarray(3);
-  else if (fn === 81) {
-    if (!p.qr.data) return p.warn("GS ( k: prints a QR code, but no data was stored", c.at);
-    let modules;
-    try {
-      modules = qrModules(p.qr.data, p.qr.level);
-    } catch (failure) {
-      return p.warn(`GS ( k: the QR code is not printed, as on a printer: ${failure.message ?? failure}`, c.at);
-    }
-    const block = qrBlock(modules, p.qr.module);
-    p.paper.block(block.width, block.height, block.elements);
-  }
+  else if (fn === 81) printQrCode(p, `${c.name} k`, c.at);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,16 +4,15 @@
 // come from what receiptline and @point-of-sale/receipt-printer-encoder write for Star printers
 // and from Star's printers; many parameters may be sent as a number or as its ASCII digit
 // ('1' for 1), which Star printers both take.
-import { branching, counted, fixed, terminated } from "../parser.js";
+import { branching, counted, fixed, terminated, word } from "../parser.js";
 import { Characters } from "../characters.js";
-import { barcode, qrModules } from "../symbols.js";
-import { barcodeBlock, qrBlock } from "../code-blocks.js";
+import { barcode } from "../symbols.js";
+import { printBarcodeBlock, printQrCode } from "../codes.js";
 import { columnDots, rasterDots } from "../dots.js";
 import { initialStyle, lookOf, setStyle } from "../style.js";
 
 // A parameter sent as a number or as its ASCII digit: '0'..'9' are 0..9, 'A'..'F' 10..15.
 export const digit = (n) => (n >= 0x41 && n <= 0x46 ? n - 0x37 : n >= 0x30 && n <= 0x39 ? n - 0x30 : n);
-export const word = (low, high) => low | (high << 8);
 const signedWord = (low, high) => (word(low, high) << 16) >> 16;
 const hex = (n) => n.toString(16).padStart(2, "0");
 
@@ -112,32 +111,16 @@ function printBarcode(p, { at, params: [n1, n2, n3, n4], data }) {
   } catch (failure) {
     return p.warn(`ESC b ${n1}: not printed, as on a printer: ${failure.message}`, at);
   }
-  const block = barcodeBlock(symbol, { module: Math.min(Math.max(digit(n3), 1), 3) + 1, narrowWide: narrowWideBars[digit(n3)],
-                                       height: n4 || 1, readableAbove: false, readableBelow: mode === 2 || mode === 4,
-                                       readableFont: p.printer.fonts.A });
-  if (block.width > p.paper.layout.areaWidth) {
-    return p.warn(`ESC b ${n1}: ${block.width} dots wide, wider than the print area; not printed, as on a printer`, at);
-  }
-  p.paper.block(block.width, block.height, block.elements);
-  if (mode === 1 || mode === 2) p.paper.printLine();
+  const printed = printBarcodeBlock(p, `ESC b ${n1}`, at, symbol, {
+    module: Math.min(Math.max(digit(n3), 1), 3) + 1, narrowWide: narrowWideBars[digit(n3)], height: n4 || 1,
+    readableAbove: false, readableBelow: mode === 2 || mode === 4, readableFont: p.printer.fonts.A,
+  });
+  if (printed && (mode === 1 || mode === 2)) p.paper.printLine();
 }
 
 // n3 of ESC b: for Code 39, ITF and NW-7 the narrow and wide bars in dots; for the others a
 // module of n3 + 1 dots.
 const narrowWideBars = { 1: [2, 6], 2: [3, 9], 3: [4, 12], 4: [2, 5], 5: [3, 8], 6: [4, 10], 7: [2, 4], 8: [3, 6], 9: [4, 8] };
-
-// ESC GS y P: prints the QR code whose data ESC GS y D stored.
-function printQrCode(p, { at }) {
-  if (!p.qr.data) return p.warn("ESC GS y P: prints a QR code, but no data was stored", at);
-  let modules;
-  try {
-    modules = qrModules(p.qr.data, p.qr.level);
-  } catch (failure) {
-    return p.warn(`ESC GS y P: the QR code is not printed, as on a printer: ${failure.message ?? failure}`, at);
-  }
-  const block = qrBlock(modules, p.qr.module);
-  p.paper.block(block.width, block.height, block.elements);
-}
 
 // ESC GS y S n m: the QR code's model (0; only model 2 is drawn), error correction (1) and module size (2).
 function qrSetting(p, n, m) {
@@ -210,7 +193,7 @@ export const starCommands = [
   ["ESC b", terminated(4, 0x1e), printBarcode],                                      // barcode
   ["ESC GS y S", fixed(2), (p, { params: [n, m] }) => qrSetting(p, n, m)],           // QR code settings
   ["ESC GS y D", counted(4, ([, , low, high]) => word(low, high)), (p, { data }) => { p.qr.data = data; }], // QR data
-  ["ESC GS y P", fixed(0), printQrCode],                                             // print the QR code
+  ["ESC GS y P", fixed(0), (p, { at }) => printQrCode(p, "ESC GS y P", at)],       // print the QR code
   ["ESC GS y", fixed(1), (p, { at, params: [n] }) => p.warn(`ESC GS y ${String.fromCharCode(n)}: a QR code function the preview does not know`, at)],
   ["ESC GS x S", branching(1, ([n]) => fixed(digit(n) === 0 ? 3 : 1)), nothing],    // PDF417 settings
   ["ESC GS x D", counted(2, ([low, high]) => word(low, high)), nothing],             // PDF417 data

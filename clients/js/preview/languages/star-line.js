@@ -1,8 +1,8 @@
 // Star Line, the language of Star's older receipt printers and their command emulators (TSP650,
 // SP700): the commands it shares with StarPRNT. Its raster bands (ESC k) are among them, since
 // StarPRNT printers read them too.
-import { commandTable, counted } from "../parser.js";
-import { starCommands, starLanguage, word } from "./star-common.js";
+import { commandTable, counted, word } from "../parser.js";
+import { starCommands, starLanguage } from "./star-common.js";
 
 export const starLine = starLanguage(commandTable([
   ...starCommands,

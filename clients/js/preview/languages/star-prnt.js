@@ -1,8 +1,8 @@
 // StarPRNT, the language of Star's current receipt printers (TSP100, mC-Print, mPOP, SM-L): the
 // commands it shares with Star Line, and its raster images.
-import { commandTable, counted } from "../parser.js";
+import { commandTable, counted, word } from "../parser.js";
 import { rasterDots } from "../dots.js";
-import { starCommands, starLanguage, word } from "./star-common.js";
+import { starCommands, starLanguage } from "./star-common.js";
 
 export const starPrnt = starLanguage(commandTable([
   ...starCommands,
