@@ -187,7 +187,9 @@ function code128FromValues(bytes) {
 }
 
 // Code 128 as plain text, with "%0" for "%", "%5" for DEL and "%@".."%_" for the control codes,
-// made into ESC/POS's form: code set C for pairs of digits, else A where control codes are, else B.
+// in which the printer picks the code sets as Code 128's own rules for the shortest symbol have
+// it: C for runs of four digits or more (an odd one after its first digit), A from a control code
+// on, B from a small letter on. Made into ESC/POS's form, with "{A", "{B", "{C" before each set.
 function code128FromText(data) {
   const codes = [];
   for (let i = 0; i < data.length; i++) {
@@ -198,10 +200,35 @@ function code128FromText(data) {
       codes.push(data[i]);
     }
   }
-  const digits = String.fromCharCode(...codes);
-  if (/^(\d\d)+$/.test(digits)) return Uint8Array.from([0x7b, 0x43, ...digits.match(/\d\d/g).map(Number)]);
-  const set = codes.some((c) => c < 0x20) ? 0x41 : 0x42;
-  return Uint8Array.from([0x7b, set, ...codes.flatMap((c) => (c === 0x7b ? [c, c] : [c]))]);
+  const isDigit = (c) => c >= 0x30 && c <= 0x39;
+  const out = [];
+  let set = null;
+  const use = (next) => {
+    if (next !== set) out.push(0x7b, next.charCodeAt(0));
+    set = next;
+  };
+  for (let i = 0; i < codes.length;) {
+    let digits = 0;
+    while (isDigit(codes[i + digits])) digits++;
+    if (digits >= 4 || (digits === 2 && codes.length === 2)) {
+      if (digits % 2 === 1) {
+        use(set === "A" ? "A" : "B");
+        out.push(codes[i++]);
+        digits--;
+      }
+      use("C");
+      for (const end = i + digits; i < end; i += 2) out.push((codes[i] - 0x30) * 10 + codes[i + 1] - 0x30);
+      continue;
+    }
+    const c = codes[i++];
+    // A holds the control codes, B the small letters; either holds the rest.
+    if (c < 0x20) use("A");
+    else if (c >= 0x60) use("B");
+    else if (set !== "A" && set !== "B") use(codes.slice(i).find((n) => n < 0x20 || n >= 0x60) < 0x20 ? "A" : "B");
+    out.push(c);
+    if (c === 0x7b) out.push(c);
+  }
+  return Uint8Array.from(out);
 }
 
 // Code 93 as code values (0 to 46, the last four its shift characters) ended by the stop value

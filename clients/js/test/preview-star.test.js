@@ -131,6 +131,8 @@ test("Star barcodes: Code 128 as plain text and UPC-E as UPC-A, as the printer t
     // name, ESC b n1 and data, the same symbol as ESC/POS's GS k writes it
     ["Code 128 of letters: code set B", 6, ascii("Ab-1"), 73, ascii("{BAb-1")],
     ["Code 128 of pairs of digits: code set C", 6, ascii("123456"), 73, [0x7b, 0x43, 12, 34, 56]],
+    ["Code 128: four digits and more in code set C, an odd run after its first", 6, ascii("T7-00421"), 73,
+      [0x7b, 0x42, ...ascii("T7-0"), 0x7b, 0x43, 4, 21]],
     ["Code 128 with %0 for % and %I for a tab: code set A", 6, ascii("A%0%I"), 73, [0x7b, 0x41, 0x41, 0x25, 0x09]],
     ["UPC-E from the 11 digits of its UPC-A form", 0, ascii("01234500006"), 66, ascii("0123456")],
   ];
