@@ -40,7 +40,8 @@ for (const [group, title] of Object.entries(groups)) {
         assert.equal(result.failure, undefined, receipt.name);
         // The reference itself: receiptline's receipts have seven lines of text (and the barcode's
         // readable text where the printer prints codes), the encoder's two or more.
-        assert.ok(result.theirs.length >= (receipt.svg ? 7 + (receipt.scanned.length > 0) : 2), `${receipt.name}: ${JSON.stringify(result.theirs)}`);
+        const least = receipt.svg ? 7 + (receipt.scanned.length > 0) : 2;
+        assert.ok(result.theirs.length >= least, `${receipt.name}: ${JSON.stringify(result.theirs)}`);
         assert.deepEqual(result.ours, result.theirs, `${receipt.name}: the words on each line`);
         assert.deepEqual(result.codes, [...receipt.scanned].sort(), `${receipt.name}: the codes zbarimg reads`);
         assert.deepEqual(result.warnings, [], `${receipt.name}: warnings`);

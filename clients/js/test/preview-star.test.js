@@ -38,6 +38,7 @@ test("Star text lands on the printer's cells, in its styles, sizes, alignment, m
     ["Thai marks share their consonant's cell (ESC GS t 97)", bytes([ESC, GS, 0x74, 97, 0xc3, 0xe9, 0xd2, 0xb9], "\n"), [{ text: "ร้าน", width: 36 }]],
     ["Shift JIS Kanji mode (ESC $ 1): two cells each", bytes([ESC, 0x24, 0x31, 0x93, 0xfa, 0x96, 0x7b], "A\n"),
       [{ text: "日本", x: 0, width: 48 }, { text: "A", x: 48 }]],
+    ["JIS Kanji mode (ESC p, ESC q)", bytes([ESC, 0x70, 0x46, 0x7c, 0x4b, 0x5c, ESC, 0x71], "A\n"), [{ text: "日本", width: 48 }, { text: "A", x: 48 }]],
     ["Kanji mode off (ESC $ 0) reads single bytes", bytes([ESC, 0x24, 0x31, ESC, 0x24, 0x30, ESC, GS, 0x74, 1, 0x93], "\n"), [{ text: "ô" }]],
     ["Japan's characters (ESC R 8): 0x5C is ¥", bytes([ESC, 0x52, 0x38, 0x5c], "\n"), [{ text: "¥" }]],
     ["Korea's characters (ESC R D): 0x5C is ₩", bytes([ESC, 0x52, 0x44, 0x5c], "\n"), [{ text: "₩" }]],

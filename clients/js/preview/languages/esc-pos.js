@@ -181,7 +181,9 @@ function selectFont(p, n) {
 
 function codePage(p, c) {
   const n = c.params[0];
-  if (!p.characters.selectCodePage(p.printer.codePages[n])) p.warn(`ESC t ${n}: a code page the preview does not know; it keeps ${p.characters.codePage}`, c.at);
+  if (!p.characters.selectCodePage(p.printer.codePages[n])) {
+    p.warn(`ESC t ${n}: a code page the preview does not know; it keeps ${p.characters.codePage}`, c.at);
+  }
 }
 
 function internationalSet(p, c) {

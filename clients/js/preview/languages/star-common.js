@@ -131,7 +131,9 @@ function qrSetting(p, n, m) {
 // ---------------------------------------------------------------------------------------------
 
 const nothing = () => {};
-const unknown = (prefix) => (p, { at, params: [n] }) => p.warn(`${prefix} 0x${hex(n)}: an unknown command, skipped with its first byte`, at);
+const unknown = (prefix) => (p, { at, params: [n] }) => {
+  p.warn(`${prefix} 0x${hex(n)}: an unknown command, skipped with its first byte`, at);
+};
 
 // The commands of both languages: [name, shape, what it does to the printer].
 export const starCommands = [
@@ -194,7 +196,9 @@ export const starCommands = [
   ["ESC GS y S", fixed(2), (p, { params: [n, m] }) => qrSetting(p, n, m)],           // QR code settings
   ["ESC GS y D", counted(4, ([, , low, high]) => word(low, high)), (p, { data }) => { p.qr.data = data; }], // QR data
   ["ESC GS y P", fixed(0), (p, { at }) => printQrCode(p, "ESC GS y P", at)],       // print the QR code
-  ["ESC GS y", fixed(1), (p, { at, params: [n] }) => p.warn(`ESC GS y ${String.fromCharCode(n)}: a QR code function the preview does not know`, at)],
+  ["ESC GS y", fixed(1), (p, { at, params: [n] }) => {                               // other QR functions
+    p.warn(`ESC GS y ${String.fromCharCode(n)}: a QR code function the preview does not know`, at);
+  }],
   ["ESC GS x S", branching(1, ([n]) => fixed(digit(n) === 0 ? 3 : 1)), nothing],    // PDF417 settings
   ["ESC GS x D", counted(2, ([low, high]) => word(low, high)), nothing],             // PDF417 data
   ["ESC GS x P", fixed(0), (p, { at }) => p.warn("ESC GS x P: a PDF417 code is not drawn", at)], // print PDF417
