@@ -3,6 +3,7 @@
 //   node readme_pictures.mjs            writes docs/receipt-preview-japanese.png and -star.png
 // Not a test: run it again when the preview's drawing changes, and look at the pictures.
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { acceptanceCases } from "./script_documents.mjs";
 import { renderReceipt } from "../../clients/js/preview/index.js";
@@ -11,7 +12,7 @@ const pictures = [
   ["escpos-japanese", "receipt-preview-japanese.png", "ESC/POS, Shift_JIS"],
   ["starsbcs-latin", "receipt-preview-star.png", "StarPRNT"],
 ];
-const docs = join(import.meta.dirname, "../../docs");
+const docs = fileURLToPath(new URL("../../docs", import.meta.url));
 
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu"] });
 try {
