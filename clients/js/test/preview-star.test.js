@@ -205,6 +205,7 @@ test("Star commands the preview cannot show are reported and skipped; declared s
     ["a barcode without its end", [ESC, 0x62, 0x33, 0x32, 0x31, 72, ...ascii("4006381333931")], "ESC b", 1],
     ["a barcode whose data is not valid", [ESC, 0x62, 0x33, 0x32, 0x31, 72, ...ascii("ABC"), RS], "ESC b", 1],
     ["a QR code printed with no data", [ESC, GS, 0x79, 0x50], "ESC GS y P", 1],
+    ["a logo kept in the printer (ESC FS p), drawn as a labelled box", [ESC, 0x1c, 0x70, 2, 0], "ESC FS p: prints the NV logo 2", 1],
   ];
   for (const language of languages) {
     for (const [name, command, warning, offset] of cases) {
@@ -214,5 +215,7 @@ test("Star commands the preview cannot show are reported and skipped; declared s
       assert.equal(warnings[0][1], offset, `${language}, ${name}`);
       assert.equal(texts(svg)[0]?.text, "A", `${language}, ${name}: what came before is printed`);
     }
+    const logo = preview([ESC, 0x1c, 0x70, 2, 0], { language }).svg;
+    assert.match(logo, /<g class="stored-image"><rect [^>]*width="254" height="94"[^>]*\/><text [^>]*>NV logo 2<\/text><\/g>/, language);
   }
 });

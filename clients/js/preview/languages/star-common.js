@@ -92,6 +92,14 @@ function band(p, dots) {
   p.paper.place({ kind: "dots", width: dots.width, height: dots.height, dots, scaleX: 1, scaleY: 1 });
 }
 
+// ESC FS p n m: prints logo n from the printer's memory, which the bytes do not hold: a box of a
+// logo's usual size stands in its place, labelled, and the preview says so.
+function printLogo(p, n, at) {
+  const label = `NV logo ${n}`;
+  p.warn(`ESC FS p: prints the ${label} kept in the printer, which the preview cannot see; a box stands in its place`, at);
+  p.paper.storedImage(Math.min(p.paper.layout.areaWidth, 256), 96, label);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Barcodes and QR codes
 
@@ -219,6 +227,7 @@ export const starCommands = [
   ["FS", fixed(0), (p) => p.paper.openDrawer()],                                     // drawer 1 at once
   ["SUB", fixed(0), (p) => p.paper.openDrawer()],                                    // drawer 2
   ["EM", fixed(0), (p) => p.paper.openDrawer()],                                     // drawer 2 at once
+  ["ESC FS p", fixed(2), (p, { at, params: [n] }) => printLogo(p, n, at)],          // ESC FS p n m: a logo kept in the printer
   ["SI", fixed(0), (p) => { p.paper.layout.upsideDown = true; }],                    // upside-down printing
   ["DC2", fixed(0), (p) => { p.paper.layout.upsideDown = false; }],                  // upright
   // What no entry above takes is skipped by its first bytes and reported.
