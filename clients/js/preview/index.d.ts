@@ -60,7 +60,7 @@ export interface RenderReceiptOptions {
  * cells (a full-width character takes two), in the code page, international set and double-byte
  * characters that the bytes select; barcodes, QR codes and images dot by dot; lines printed
  * upside down turned where they are printed; a cut and a drawer pulse as drawn marks, and an image
- * kept in the printer's memory (FS p, GS ( L, GS /) that the bytes do not define as a framed box
- * labelled with its key. Needs no DOM and no network.
+ * kept in the printer's memory (FS p, GS ( L, GS /; Star's ESC FS p) that the bytes do not define
+ * as a framed box labelled with its key. Needs no DOM and no network.
  */
 export declare function renderReceipt(bytes: Uint8Array | readonly number[], options?: RenderReceiptOptions): string;
