@@ -4,6 +4,7 @@
 #   install-deps.sh test    all of the above plus the test tools: GoogleTest, a private
 #                           CUPS server, curl, Python, the Windows cross-compiler, Wine,
 #                           Chromium, zbar-tools (zbarimg reads the receipt preview's barcodes),
+#                           fonts for the preview's Japanese, Chinese, Korean and Thai text,
 #                           Node.js, msitools, lintian and the tools of the package tests, pefile
 #                           for the Windows program's resources, and openssl, ip and unshare for
 #                           the tests that run in a network namespace of their own
@@ -24,7 +25,7 @@ test_packages=(
   curl python3
   g++-mingw-w64-x86-64-posix
   wine wine64 libcups2
-  chromium zbar-tools fonts-dejavu-core
+  chromium zbar-tools fonts-dejavu-core fonts-noto-cjk fonts-tlwg-mono-ttf
   tzdata
   "${windows_packages[@]}" "${package_packages[@]}"
   lintian systemd openssl iproute2 util-linux

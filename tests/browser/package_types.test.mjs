@@ -39,6 +39,7 @@ export const error = new BridgeError("bridge-failure", { status: 500, error: "Fa
 export const access: Promise<string> = new PrintBridge().accessState();
 export const receipt = new Uint8Array([...escpos.initialize, ...escpos.text("Table 7"), ...escpos.feedAndCut]);
 export const svg: string = renderReceipt(new Uint8Array([0x41, 0x0a]), { width: 384, onWarning: (m: string, at: number) => {} });
+export const japanese: string = renderReceipt([0x41], { printerModel: "epson-tm-t88vi", language: "esc-pos", doubleByte: "shift_jis", turned: true });
 `;
 const mistakes = [
   `new BridgeReceiptPrinter().print("text");`,
@@ -47,6 +48,8 @@ const mistakes = [
   `renderReceipt([1], { width: "80mm" });`,
   `escpos.initialize.push(0x0a);`,
   `escpos.feedAndCut[0] = 0x00;`,
+  `renderReceipt([1], { language: "zpl" });`,
+  `renderReceipt([1], { doubleByte: "utf-8" });`,
 ];
 
 const configurations = {

@@ -1,62 +1,154 @@
-// The paper of an emulated receipt printer: the print position, the line being composed and
-// what has been printed, in printer dots (203 per inch), written out as SVG.
-import { cellsPath, cutMark, drawerMark, escapeXml } from "./svg.js";
+// The paper of an emulated receipt printer, the one model that every printer language writes to:
+// the print position, the line being composed, in printer dots. What is printed comes out as
+// bands (a line, an image, a code, a mark), each with its elements, handed to `print` as they
+// come, as a printer's paper leaves it (svg.js draws them). A language sets `layout` (margins,
+// alignment, line spacing, upside-down) and sends text, dots and marks; it never draws.
 
-export const fonts = { A: { width: 12, height: 24 }, B: { width: 9, height: 17 } };
 export const defaultLineSpacing = 30;
+const alignFactor = [0, 0.5, 1];
+
+function initialLayout(width) {
+  return { leftMargin: 0, areaWidth: width, align: 0, lineSpacing: defaultLineSpacing, upsideDown: false };
+}
+
+const isMark = /^\p{Mn}$/u;
+
+/** The character cells that `text` takes: one a character; a combining mark stacks on the one before. */
+export function characterCount(text) {
+  let count = 0;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code >= 0xdc00 && code <= 0xdfff) continue; // the second half of a surrogate pair
+    if (code >= 0x300 && isMark.test(text[i])) continue;
+    count++;
+  }
+  return count;
+}
+
+// The index in `text` after `count` characters and the marks that stack on them.
+function afterCharacters(text, count) {
+  let seen = 0;
+  let index = 0;
+  for (const c of text) {
+    if (!isMark.test(c)) {
+      if (seen === count) return index;
+      seen++;
+    }
+    index += c.length;
+  }
+  return index;
+}
 
 export class Paper {
-  constructor(width) {
+  /** `print(band)` is given each printed band: { y, height, upsideDown, elements }. */
+  constructor(width, print) {
     this.width = width;
+    this.print = print;
     this.y = 0;
-    this.drawn = [];
-    this.line = [];  // { x, width, height, draw(left, top) } in the order they came
-    this.x = 0;      // the print position in the line, from the left margin
-    this.lineAlign = null;
+    this.line = []; // the line being composed: elements with x from its start
+    this.x = 0; // the print position in the line
+    this.lineStart = null; // the layout when the line began: a line keeps its alignment and direction
+    this.layout = initialLayout(width);
   }
 
-  // Characters and column images go into the line; it is printed by a line feed, or when
-  // something does not fit on it.
-  place(item, style) {
-    if (this.x + item.width > style.areaWidth && this.line.length > 0) this.printLine(style);
-    if (this.line.length === 0) this.lineAlign = style.align;
+  resetLayout() {
+    this.layout = initialLayout(this.width);
+  }
+
+  /**
+   * A run of characters in one look ({ advance, height, ... } of a character cell); `wide`
+   * characters take two cells. What does not fit in the print area goes on the next line.
+   */
+  text(text, look, wide = false) {
+    const cellsEach = wide ? 2 : 1;
+    const advance = cellsEach * look.advance;
+    let count = characterCount(text);
+    if (count === 0) return this.addText(text, 0, 0, look, wide);
+    while (count > 0) {
+      const fits = Math.floor((this.layout.areaWidth - this.x) / advance);
+      if (fits >= count) return this.addText(text, count * cellsEach, count * advance, look, wide);
+      if (fits <= 0 && this.line.length > 0) {
+        this.printLine();
+        continue;
+      }
+      const taken = Math.max(1, fits);
+      const cut = afterCharacters(text, taken);
+      this.addText(text.slice(0, cut), taken * cellsEach, taken * advance, look, wide);
+      text = text.slice(cut);
+      count -= taken;
+      this.printLine();
+    }
+  }
+
+  addText(text, cells, width, look, wide) {
     const last = this.line.at(-1);
-    if (item.text !== undefined && last?.text !== undefined && last.key === item.key && last.x + last.width === this.x) {
-      last.text += item.text;
-      last.width += item.width;
+    if (last?.kind === "text" && last.look === look && last.wide === wide && last.x + last.width === this.x) {
+      last.text += text;
+      last.cells += cells;
+      last.width += width;
     } else {
-      const placed = { ...item, x: this.x };
-      if (item.text !== undefined) placed.draw = (left, top) => drawText(placed, left, top);
-      this.line.push(placed);
+      this.add({ kind: "text", text, cells, width, height: look.height, look, wide });
     }
-    this.x += item.width;
+    this.x += width;
   }
 
-  moveTo(x, style) {
-    if (x >= 0 && x <= style.areaWidth) this.x = x;
+  /** An element that takes its place in the line (a column image): { width, height, ... }. */
+  place(element) {
+    if (this.x + element.width > this.layout.areaWidth && this.line.length > 0) this.printLine();
+    this.add(element);
+    this.x += element.width;
   }
 
-  // Prints the line and feeds the paper by the line spacing, or by at least the line's height;
-  // `feed` (ESC J) sets the feed exactly.
-  printLine(style, feed) {
+  add(element) {
+    if (this.line.length === 0) this.lineStart = { align: this.layout.align, upsideDown: this.layout.upsideDown };
+    element.x = this.x;
+    this.line.push(element);
+  }
+
+  moveTo(x) {
+    if (x >= 0 && x <= this.layout.areaWidth) this.x = x;
+  }
+
+  /**
+   * Prints the line and feeds the paper by the line spacing, or by at least the line's height;
+   * `feed` sets the feed exactly (0 prints the line and returns to its start).
+   */
+  printLine(feed) {
     if (this.line.length === 0) {
-      this.y += feed ?? style.lineSpacing;
-    } else {
-      const used = Math.max(...this.line.map((item) => item.x + item.width));
-      const shift = style.leftMargin + Math.floor(Math.max(0, style.areaWidth - used) * [0, 0.5, 1][this.lineAlign]);
-      const height = Math.max(...this.line.map((item) => item.height));
-      for (const item of this.line) this.drawn.push(item.draw(shift + item.x, this.y + height - item.height));
-      this.y += feed ?? Math.max(style.lineSpacing, height);
+      this.y += feed ?? this.layout.lineSpacing;
+      this.x = 0;
+      return;
     }
+    const { leftMargin, areaWidth, lineSpacing } = this.layout;
+    let used = 0, height = 0;
+    for (const element of this.line) {
+      used = Math.max(used, element.x + element.width);
+      height = Math.max(height, element.height);
+    }
+    const shift = leftMargin + Math.floor(Math.max(0, areaWidth - used) * alignFactor[this.lineStart.align]);
+    for (const element of this.line) {
+      element.x += shift;
+      element.y = this.y + height - element.height;
+    }
+    this.print({ y: this.y, height, upsideDown: this.lineStart.upsideDown, elements: this.line });
+    this.y += feed ?? Math.max(lineSpacing, height);
     this.line = [];
     this.x = 0;
   }
 
-  // Images, barcodes and QR codes start a line of their own and take their height.
-  printBlock(width, height, draw, style) {
-    if (this.line.length > 0) this.printLine(style);
-    const left = style.leftMargin + Math.floor(Math.max(0, style.areaWidth - width) * [0, 0.5, 1][style.align]);
-    this.drawn.push(draw(left, this.y));
+  /**
+   * A block on lines of its own (an image, a barcode, a code): `elements` placed from its top
+   * left, aligned in the print area. `turns`: upside-down printing turns it with the lines.
+   */
+  block(width, height, elements, turns = true) {
+    if (this.line.length > 0) this.printLine();
+    const { leftMargin, areaWidth, align, upsideDown } = this.layout;
+    const left = leftMargin + Math.floor(Math.max(0, areaWidth - width) * alignFactor[align]);
+    for (const element of elements) {
+      element.x = left + (element.x ?? 0);
+      element.y = this.y + (element.y ?? 0);
+    }
+    this.print({ y: this.y, height, upsideDown: upsideDown && turns, elements });
     this.y += height;
   }
 
@@ -64,69 +156,23 @@ export class Paper {
     this.y += dots;
   }
 
-  cut(partial, style) {
-    if (this.line.length > 0) this.printLine(style);
-    this.drawn.push(cutMark(this.y, this.width, partial));
+  cut(partial) {
+    if (this.line.length > 0) this.printLine();
+    this.print({ y: this.y, height: 20, upsideDown: false, elements: [{ kind: "cut", partial, y: this.y }] });
     this.y += 20;
   }
 
   openDrawer() {
-    this.drawn.push(drawerMark(this.y, this.width));
+    this.print({ y: this.y, height: 0, upsideDown: false, elements: [{ kind: "drawer", y: this.y }] });
   }
 
-  toSvg() {
-    const height = Math.max(1, Math.ceil(this.y));
-    return `<svg xmlns="http://www.w3.org/2000/svg" width="${this.width}" height="${height}" ` +
-      `viewBox="0 0 ${this.width} ${height}" class="receipt-preview">` +
-      `<rect width="100%" height="100%" fill="#fff"/>` +
-      `<g font-family="'DejaVu Sans Mono', 'Courier New', monospace" fill="#000" shape-rendering="crispEdges">` +
-      this.drawn.join("") + "</g></svg>";
+  /** A stand-in for an image kept in the printer: a framed box of its size, labelled. */
+  storedImage(width, height, label) {
+    this.block(width, height, [{ kind: "stored", width, height, label }], false);
   }
-}
 
-/** A run of characters of one style, drawn in a monospace font on the printer's character cells. */
-export function textItem(text, style) {
-  const cell = fonts[style.font];
-  const advance = (cell.width + style.charSpacing) * style.widthScale;
-  const { font, bold, underline, inverted, widthScale, heightScale, charSpacing } = style;
-  return {
-    text, width: advance * [...text].length, height: cell.height * style.heightScale, cell,
-    style: { font, bold, underline, inverted, widthScale, heightScale, charSpacing },
-    key: [font, bold, underline, inverted, widthScale, heightScale, charSpacing].join(),
-  };
-}
-
-export function drawText(item, left, top) {
-  const { style, cell } = item;
-  const count = [...item.text].length;
-  const width = item.width;
-  const height = item.height;
-  let out = "";
-  if (style.inverted) out += `<rect x="${left}" y="${top}" width="${width}" height="${height}"/>`;
-  // The font is sized to the cell, its advance forced to the cell's width with textLength.
-  const size = Math.round(cell.height * 0.8);
-  const scale = style.widthScale === 1 && style.heightScale === 1 ? "" : ` scale(${style.widthScale} ${style.heightScale})`;
-  const attributes = [
-    `transform="translate(${left} ${top})${scale}"`, `y="${size}"`, `font-size="${size}"`,
-    `textLength="${(cell.width + style.charSpacing) * count}"`, `lengthAdjust="spacingAndGlyphs"`,
-    `xml:space="preserve"`,
-  ];
-  if (style.bold) attributes.push(`font-weight="bold"`);
-  if (style.inverted) attributes.push(`fill="#fff"`);
-  out += `<text ${attributes.join(" ")}>${escapeXml(item.text)}</text>`;
-  if (style.underline > 0 && item.text.trim() !== "") {
-    const thickness = style.underline;
-    out += `<rect x="${left}" y="${top + height - thickness}" width="${width}" height="${thickness}"` +
-      `${style.inverted ? ' fill="#fff"' : ""}/>`;
+  /** Prints what the line holds, as a printer does when a job ends. */
+  finish() {
+    if (this.line.length > 0) this.printLine();
   }
-  return out;
-}
-
-/** Dots from rows of booleans, `scaleX` × `scaleY` printer dots each. */
-export function dotsItem(rows, scaleX, scaleY) {
-  const columns = rows[0]?.length ?? 0;
-  return {
-    width: columns * scaleX, height: rows.length * scaleY,
-    draw: (left, top) => cellsPath(rows, left, top, scaleX, scaleY),
-  };
 }

@@ -1,0 +1,455 @@
+// ESC/POS, the command language of Epson's receipt printers and of most others, with the
+// dialects that receiptline writes for SII, Citizen, Fujitsu (fit), dot-impact and generic
+// printers. One table: each command's shape (what the reader needs to skip it) beside what it
+// does to the paper. Adding a command is one entry.
+import { branching, commandTable, counted, fixed, repeated, terminated, word } from "../parser.js";
+import { Characters } from "../characters.js";
+import { barcode } from "../symbols.js";
+import { printBarcodeBlock, printQrCode } from "../codes.js";
+import { columnDots, rasterDots } from "../dots.js";
+import { defaultLineSpacing } from "../paper.js";
+import { initialStyle, lookOf, setStyle } from "../style.js";
+
+const character = (byte) => String.fromCharCode(byte);
+const hex = (byte) => `0x${byte.toString(16).padStart(2, "0")}`;
+
+// Commands that change nothing the preview draws: skipped by their shape without a word.
+const ignore = () => {};
+// Commands the preview reads but cannot draw: skipped by their shape and reported.
+const notShown = (what) => (p, c) => p.warn(`${c.name}: ${what} is not shown`, c.at);
+const unknown = (p, c) => p.warn(`${c.name} ${hex(c.params[0])}: an unknown command, skipped with the byte after it`, c.at);
+
+// A counted function: GS ( x pL pH ..., the 16-bit length after the function's letter.
+const functionShape = counted(3, ([, pL, pH]) => word(pL, pH));
+
+const commands = [
+  ["LF", fixed(0), (p) => p.paper.printLine()], //                    LF: print the line and feed
+  ["FF", fixed(0), (p) => p.paper.printLine()], //                    FF: in standard mode, as LF
+  ["CR", fixed(0), (p) => { if (p.dialect.carriageReturnPrints) p.paper.printLine(0); }], // CR
+  ["HT", fixed(0), (p) => tab(p)], //                                 HT: the next tab position
+
+  ["ESC", fixed(1), unknown],
+  ["ESC SP", fixed(1), (p, c) => setStyle(p, "charSpacing", c.params[0])], //   ESC SP n: right spacing
+  ["ESC !", fixed(1), (p, c) => printMode(p, c.params[0])], //                    ESC ! n: print mode
+  ["ESC $", fixed(2), (p, c) => p.paper.moveTo(word(...c.params))], //            ESC $ nL nH: absolute position
+  ["ESC %", fixed(1), ignore], //                                                 ESC % n: user-defined characters on/off
+  ["ESC &", branching(3, ([y, c1, c2]) => repeated(0, () => c2 - c1 + 1, counted(1, ([x]) => x * y))),
+    (p, c) => p.warnOnce(c, "user-defined characters are drawn as the standard ones")], // ESC & y c1 c2 [x d...]
+  ["ESC *", counted(3, ([m, nL, nH]) => word(nL, nH) * (m >= 32 ? 3 : 1)), (p, c) => columnImage(p, c)], // ESC * m nL nH d...
+  ["ESC -", fixed(1), (p, c) => setStyle(p, "underline", [0, 1, 2][c.params[0] % 48] ?? 0)], // ESC - n: underline
+  ["ESC 2", fixed(0), (p) => { p.paper.layout.lineSpacing = defaultLineSpacing; }], // ESC 2: default line spacing
+  ["ESC 3", fixed(1), (p, c) => { p.paper.layout.lineSpacing = c.params[0]; }], // ESC 3 n: line spacing
+  ["ESC =", fixed(1), ignore], //                                                 ESC = n: select peripheral
+  ["ESC ?", fixed(1), ignore], //                                                 ESC ? n: cancel a user-defined character
+  ["ESC @", fixed(0), (p) => initialise(p)], //                                   ESC @: initialise
+  ["ESC D", terminated(0, 0), (p, c) => { p.tabs = [...c.data]; }], //            ESC D n... NUL: tab positions
+  ["ESC E", fixed(1), (p, c) => setStyle(p, "bold", !!(c.params[0] & 1))], //  ESC E n: emphasis
+  ["ESC G", fixed(1), (p, c) => setStyle(p, "bold", !!(c.params[0] & 1))], //  ESC G n: double-strike
+  ["ESC J", fixed(1), (p, c) => p.paper.printLine(c.params[0])], //               ESC J n: print, feed n dots
+  ["ESC L", fixed(0), notShown("page mode")], //                                  ESC L: page mode
+  ["ESC M", fixed(1), (p, c) => selectFont(p, c.params[0])], //                   ESC M n: font
+  ["ESC R", fixed(1), (p, c) => internationalSet(p, c)], //                       ESC R n: international characters
+  ["ESC S", fixed(0), ignore], //                                                 ESC S: standard mode
+  ["ESC T", fixed(1), notShown("the page mode's direction")], //                 ESC T n
+  ["ESC U", fixed(1), ignore], //                                                 ESC U n: unidirectional printing
+  ["ESC V", fixed(1), (p, c) => setStyle(p, "rotated", [1, 2].includes(c.params[0] % 48))], // ESC V n: 90° rotation
+  ["ESC W", fixed(8), notShown("the page mode's area")], //                       ESC W xL xH yL yH dxL dxH dyL dyH
+  ["ESC \\", fixed(2), (p, c) => p.paper.moveTo(p.paper.x + ((word(...c.params) << 16) >> 16))], // ESC \ nL nH: relative position
+  ["ESC a", fixed(1), (p, c) => { p.paper.layout.align = Math.min(2, c.params[0] % 48); }], // ESC a n: alignment
+  ["ESC c", fixed(2), ignore], //                                                 ESC c 3/4/5 n: sensors, panel buttons
+  ["ESC d", fixed(1), (p, c) => feedLines(p, c.params[0])], //                    ESC d n: print, feed n lines
+  ["ESC e", fixed(1), notShown("reverse feed")], //                               ESC e n
+  ["ESC i", fixed(0), (p) => p.paper.cut(false)], //                              ESC i: cut
+  ["ESC m", fixed(0), (p) => p.paper.cut(true)], //                               ESC m: partial cut
+  ["ESC p", fixed(3), (p) => p.paper.openDrawer()], //                            ESC p m t1 t2: drawer pulse
+  ["ESC r", fixed(1), (p, c) => setStyle(p, "color", c.params[0] % 48 === 1 ? 1 : 0)], // ESC r n: second colour
+  ["ESC t", fixed(1), (p, c) => codePage(p, c)], //                               ESC t n: code page
+  ["ESC u", fixed(1), ignore], //                                                 ESC u n: drawer status
+  ["ESC v", fixed(0), ignore], //                                                 ESC v: paper status
+  ["ESC {", fixed(1), (p, c) => upsideDown(p, c)], //                             ESC { n: upside-down
+  // ESC ( x pL pH ...: A is the beeper
+  ["ESC (", functionShape, (p, c) => { if (c.params[0] !== 0x41) warnFunction(p, c, "ESC"); }],
+
+  ["GS", fixed(1), unknown],
+  ["GS !", fixed(1), (p, c) => characterSize(p, c.params[0])], //                GS ! n: character size
+  ["GS $", fixed(2), notShown("the page mode's position")], //                     GS $ nL nH
+  ["GS (", functionShape, (p, c) => gsFunction(p, c)], //                          GS ( x pL pH ...
+  ["GS *", counted(2, ([x, y]) => x * y * 8), (p, c) => defineDownloadedImage(p, c)], // GS * x y d...
+  ["GS /", fixed(1), (p, c) => printStored(p, c, "downloaded bit image", p.downloaded, c.params[0])], // GS / m
+  // GS 8 x p1 p2 p3 p4 ...: GS ( x with a 32-bit length
+  ["GS 8", counted(5, ([, p1, p2, p3, p4]) => word(p1, p2) + word(p3, p4) * 65536), (p, c) => gsFunction(p, c)],
+  ["GS :", fixed(0), ignore], //                                                  GS :: macro definition
+  ["GS B", fixed(1), (p, c) => setStyle(p, "inverted", !!(c.params[0] & 1))], // GS B n: white on black
+  ["GS E", fixed(1), ignore], //                                                  GS E n: print density
+  ["GS H", fixed(1), (p, c) => { p.barcode.readablePosition = c.params[0] % 48; }], // GS H n: readable text position
+  ["GS I", fixed(1), ignore], //                                                  GS I n: printer id
+  ["GS L", fixed(2), (p, c) => leftMargin(p, word(...c.params))], //              GS L nL nH: left margin
+  ["GS P", fixed(2), ignore], //                                                  GS P x y: motion units
+  ["GS T", fixed(1), ignore], //                                                  GS T n: to the line's start (page mode)
+  ["GS V", branching(1, ([m]) => fixed(m === 65 || m === 66 || m >= 97 ? 1 : 0)), (p, c) => cut(p, c)], // GS V m [n]: cut
+  ["GS W", fixed(2), (p, c) => areaWidth(p, word(...c.params))], //               GS W nL nH: print area width
+  ["GS \\", fixed(2), notShown("the page mode's position")], //                    GS \ nL nH
+  ["GS ^", fixed(3), ignore], //                                                  GS ^ r t m: run a macro
+  ["GS a", fixed(1), ignore], //                                                  GS a n: status back
+  ["GS b", fixed(1), ignore], //                                                  GS b n: smoothing
+  ["GS f", fixed(1), (p, c) => { p.barcode.readableFont = c.params[0] % 48 === 1 ? "B" : "A"; }], // GS f n: readable font
+  ["GS h", fixed(1), (p, c) => { p.barcode.height = c.params[0] || 162; }], //    GS h n: barcode height
+  // GS k m d... NUL (m 0 to 6) or GS k m n d1...dn (m 65 up): a barcode
+  ["GS k", branching(1, ([m]) => (m <= 6 ? terminated(0, 0) : counted(1, ([, n]) => n))), (p, c) => printBarcode(p, c)],
+  ["GS r", fixed(1), ignore], //                                                  GS r n: status
+  // GS v 0 m xL xH yL yH d...: a raster image
+  ["GS v 0", counted(5, ([, xL, xH, yL, yH]) => word(xL, xH) * word(yL, yH)), (p, c) => rasterImage(p, c)],
+  ["GS w", fixed(1), (p, c) => { p.barcode.module = c.params[0]; }], //           GS w n: barcode module width
+
+  ["FS", fixed(1), unknown],
+  ["FS !", fixed(1), ignore], //                                                  FS ! n: Kanji print mode
+  ["FS &", fixed(0), (p) => kanjiMode(p, true)], //                               FS &: Kanji mode on
+  ["FS (", functionShape, ignore], //                                             FS ( x pL pH ...: Kanji fonts, beeper, ...
+  ["FS -", fixed(1), ignore], //                                                  FS - n: Kanji underline
+  ["FS .", fixed(0), (p) => kanjiMode(p, false)], //                              FS .: Kanji mode off
+  ["FS 2", fixed(74), ignore], //                                                 FS 2 c1 c2 d1...d72: user-defined Kanji
+  ["FS ?", fixed(2), ignore], //                                                  FS ? c1 c2: cancel a user-defined Kanji
+  ["FS C", fixed(1), (p, c) => selectCodeSystem(p, c.params[0])], //              FS C n: Kanji code system
+  ["FS S", fixed(2), ignore], //                                                  FS S n1 n2: Kanji spacing
+  ["FS W", fixed(1), ignore], //                                                  FS W n: Kanji quadruple size
+  ["FS p", fixed(2), (p, c) => printStored(p, c, "NV bit image", p.nvImages, c.params[1], c.params[0])], // FS p n m
+  ["FS q", repeated(1, ([n]) => n, counted(4, ([xL, xH, yL, yH]) => word(xL, xH) * word(yL, yH) * 8)),
+    (p, c) => defineNvImages(p, c)], //                                            FS q n [xL xH yL yH d...]...
+
+  ["DLE", fixed(1), ignore], //                                                   DLE x: real-time commands
+  ["DLE EOT", fixed(1), ignore], //                                               DLE EOT n: status
+  ["DLE ENQ", fixed(1), ignore], //                                               DLE ENQ n: recovery
+  ["DLE DC4", fixed(3), (p, c) => { if (c.params[0] === 1) p.paper.openDrawer(); }], // DLE DC4 fn m t: 1 is a drawer pulse
+];
+
+// What each dialect does otherwise than Epson's printers, as receiptline writes for them.
+const dialects = {
+  epson: {},
+  citizen: {},
+  generic: {},
+  // SII: Code 128 and Code 93 data are the symbols' own code values; DC2 q n ends a job.
+  sii: { barcodeForm: "code values", commands: [["DC2 q", fixed(1), ignore]] },
+  // Fujitsu: upside-down printing turns graphics (GS ( L, GS 8 L) too, not only lines of text.
+  fit: { turnsGraphics: true },
+  // Dot impact: CR prints the line without feeding, so that what follows prints over it.
+  impact: { carriageReturnPrints: true },
+};
+
+const tables = new Map();
+function tableOf(dialect) {
+  let table = tables.get(dialect);
+  if (!table) tables.set(dialect, (table = commandTable([...commands, ...(dialect.commands ?? [])])));
+  return table;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The printer's state
+
+function initialise(p) {
+  p.style = initialStyle();
+  p.look = null;
+  p.characters.reset();
+  p.kanji.on = false;
+  p.kanji.codeSystem = "shift_jis";
+  readDoubleByte(p);
+  p.barcode = { height: 162, module: 3, readablePosition: 0, readableFont: "A" };
+  p.qr = { module: 3, level: "L", data: null };
+  p.graphics = null;
+  p.tabs = null;
+  p.paper.resetLayout();
+}
+
+function printMode(p, n) {
+  setStyle(p, "font", n & 1 ? "B" : "A");
+  setStyle(p, "bold", !!(n & 8));
+  setStyle(p, "heightScale", n & 16 ? 2 : 1);
+  setStyle(p, "widthScale", n & 32 ? 2 : 1);
+  setStyle(p, "underline", n & 128 ? 1 : 0);
+}
+
+// GS ! n: width (high nibble) and height (low nibble), 1 to 8 times.
+function characterSize(p, n) {
+  setStyle(p, "widthScale", ((n >> 4) & 7) + 1);
+  setStyle(p, "heightScale", (n & 7) + 1);
+}
+
+// ESC M n: fonts A to E are 0 to 4 (48 to 52); 97 and 98 are the special fonts A and B (Thai).
+function selectFont(p, n) {
+  const letter = n === 97 || n === 98 ? "AB"[n - 97] : "ABCDE"[n % 48];
+  if (letter && p.printer.fonts[letter]) setStyle(p, "font", letter);
+}
+
+function codePage(p, c) {
+  const n = c.params[0];
+  if (!p.characters.selectCodePage(p.printer.codePages[n])) {
+    p.warn(`ESC t ${n}: a code page the preview does not know; it keeps ${p.characters.codePage}`, c.at);
+  }
+}
+
+function internationalSet(p, c) {
+  if (!p.characters.selectInternational(c.params[0])) {
+    p.warn(`ESC R ${c.params[0]}: an international character set the preview does not know`, c.at);
+  }
+  readDoubleByte(p);
+}
+
+// Double-byte text. The printer's own set (renderReceipt's `doubleByte`) is known when the caller
+// says it. Otherwise the bytes decide: FS C 1 makes the printer Japanese (Shift_JIS, read in and
+// out of Kanji mode, as Japanese printers do); in Kanji mode the Japanese set (ESC R 8) reads
+// Shift_JIS, the Korean one (ESC R 13) KS C 5601, and any other GB18030.
+function readDoubleByte(p) {
+  const { japanese, on, codeSystem, printerSet } = p.kanji;
+  let set = null;
+  if (japanese && codeSystem === "shift_jis") set = "shift_jis";
+  else if (on && japanese) set = "jis";
+  else if (on) set = printerSet ?? ({ 8: "shift_jis", 13: "euc-kr" }[p.characters.international] ?? "gb18030");
+  p.characters.selectDoubleByte(set);
+}
+
+function kanjiMode(p, on) {
+  p.kanji.on = on;
+  readDoubleByte(p);
+}
+
+// FS C n: 0 (48) JIS codes, 1 (49) Shift_JIS. A command of Japanese printers only; others ignore
+// it (receiptline sends FS C 0 before every rule, whatever the printer). FS C 1 shows that the
+// printer is Japanese.
+function selectCodeSystem(p, n) {
+  const { kanji } = p;
+  if (kanji.printerSet !== null && !kanji.japanese) return;
+  kanji.codeSystem = n % 48 === 1 ? "shift_jis" : "jis";
+  if (kanji.codeSystem === "shift_jis") kanji.japanese = true;
+  readDoubleByte(p);
+}
+
+// ESC { n takes effect only at the beginning of a line, as on the printer.
+function upsideDown(p, c) {
+  if (p.paper.line.length > 0) {
+    p.warn("ESC {: upside-down printing changes only at the beginning of a line; ignored here", c.at);
+    return;
+  }
+  p.paper.layout.upsideDown = !!(c.params[0] & 1);
+}
+
+function leftMargin(p, dots) {
+  p.paper.layout.leftMargin = Math.min(dots, p.paper.width);
+}
+
+function areaWidth(p, dots) {
+  p.paper.layout.areaWidth = Math.min(dots, p.paper.width - p.paper.layout.leftMargin);
+}
+
+function feedLines(p, n) {
+  p.paper.printLine();
+  p.paper.feed(p.paper.layout.lineSpacing * Math.max(0, n - 1));
+}
+
+// HT: to the next tab position (ESC D, in characters of the current font; every 8 by default).
+function tab(p) {
+  const advance = lookOf(p).advance;
+  const column = p.paper.x / advance;
+  const stops = p.tabs ?? Array.from({ length: 32 }, (_, i) => (i + 1) * 8);
+  const next = stops.find((stop) => stop > column);
+  if (next !== undefined) p.paper.moveTo(next * advance);
+}
+
+// GS V m [n]: m 0/48 and 65 cut in full, 1/49 and 66 partially; 65, 66 and 97 to 103 feed n first.
+function cut(p, c) {
+  const [m, n] = c.params;
+  if (m === 65 || m === 66 || m >= 97) {
+    p.paper.printLine();
+    p.paper.feed(n);
+  }
+  p.paper.cut([1, 49, 66, 98, 104].includes(m));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+function text(p, bytes, from, to) {
+  p.characters.decode(bytes, from, to, p.paper, lookOf(p));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Images
+
+// ESC * m nL nH d...: a column image in the line; m 0/1 are 8 dots tall, 32/33 24; single
+// density (0, 32) is half as dense across, 8-dot images a third as dense down.
+function columnImage(p, c) {
+  const [m, nL, nH] = c.params;
+  const tall = m >= 32 ? 24 : 8;
+  const dots = columnDots(c.data, word(nL, nH), tall);
+  const scaleX = m === 0 || m === 32 ? 2 : 1;
+  const scaleY = tall === 8 ? 3 : 1;
+  p.paper.place({ kind: "dots", dots, scaleX, scaleY, width: dots.width * scaleX, height: dots.height * scaleY, turns: false });
+}
+
+// GS v 0 m xL xH yL yH d...: a raster image, m 1/49 double width, 2/50 double height.
+function rasterImage(p, c) {
+  const [m, xL, xH, yL, yH] = c.params;
+  printDots(p, rasterDots(c.data, word(xL, xH) * 8, word(yL, yH)), m & 1 ? 2 : 1, m & 2 ? 2 : 1, false);
+}
+
+function printDots(p, dots, scaleX, scaleY, turns) {
+  const width = dots.width * scaleX, height = dots.height * scaleY;
+  p.paper.block(width, height, [{ kind: "dots", dots, scaleX, scaleY }], turns);
+}
+
+// GS ( x and GS 8 x: the graphics (L) and 2D code (k) functions; m fn ... in the data.
+function gsFunction(p, c) {
+  const kind = c.params[0];
+  if (kind === 0x6b) return codeFunction(p, c);
+  if (kind === 0x4c) return graphicsFunction(p, c);
+  warnFunction(p, c, c.name);
+}
+
+function warnFunction(p, c, prefix) {
+  p.warn(`${prefix} ${character(c.params[0])}: a function the preview does not show`, c.at);
+}
+
+// The graphics functions (GS ( L, GS 8 L): m fn ..., where fn is
+//   112 (0x70) store a raster image to print, 50 (0x32) or 2 print it;
+//   67 (0x43) and 83 (0x53) define an NV or a download image by key, 69 and 85 print it.
+function graphicsFunction(p, c) {
+  const body = c.data;
+  const fn = body[1];
+  const turns = !!p.dialect.turnsGraphics;
+  if (fn === 0x70) {
+    const image = graphicsImage(p, c, body.subarray(2));
+    if (image) p.graphics = image;
+  } else if (fn === 0x32 || fn === 0x02) {
+    if (!p.graphics) return p.warn(`${c.name} L: prints a stored image, but none was stored`, c.at);
+    printDots(p, p.graphics.dots, p.graphics.scaleX, p.graphics.scaleY, turns);
+  } else if (fn === 0x43 || fn === 0x53) {
+    // a kc1 kc2 b xL xH yL yH c d...: the first colour's dots
+    const [a, k1, k2] = body.subarray(2);
+    const image = graphicsImage(p, c, [a, 1, 1, body[10], ...body.subarray(6, 10)], body.subarray(11));
+    if (image) (fn === 0x43 ? p.nvGraphics : p.downloadGraphics).set(character(k1) + character(k2), image);
+  } else if (fn === 0x45 || fn === 0x55) {
+    const [k1, k2, x, y] = body.subarray(2);
+    const kept = fn === 0x45 ? p.nvGraphics : p.downloadGraphics;
+    const key = character(k1) + character(k2);
+    printStoredGraphics(p, c, fn === 0x45 ? "NV graphics" : "download graphics", kept.get(key), key, x, y);
+  } else {
+    p.warn(`${c.name} L function ${fn}: the preview does not show it`, c.at);
+  }
+}
+
+// A raster image of the graphics functions from a b x y c xL xH yL yH (fn 112) or the like,
+// checked against the bytes that hold it before anything is made of it.
+function graphicsImage(p, c, header, data = header.subarray(8)) {
+  const [, scaleX, scaleY, , xL, xH, yL, yH] = header;
+  const width = word(xL, xH), height = word(yL, yH);
+  const needed = ((width + 7) >> 3) * height;
+  if (needed > data.length) {
+    p.warn(`${c.name} L: declares an image of ${width} × ${height} dots but holds ${data.length} bytes of it; skipped`, c.at);
+    return null;
+  }
+  return { dots: rasterDots(data, width, height), scaleX: scaleX === 2 ? 2 : 1, scaleY: scaleY === 2 ? 2 : 1 };
+}
+
+// GS * x y d...: a downloaded bit image, x × 8 dots across and y × 8 down, in columns.
+function defineDownloadedImage(p, c) {
+  const [x, y] = c.params;
+  p.downloaded.set(0, { dots: columnDots(c.data, x * 8, y * 8), scaleX: 1, scaleY: 1 });
+  p.warn("GS *: defines a downloaded bit image, kept by the printer until it is switched off; drawn where GS / prints it", c.at);
+}
+
+// FS q n [xL xH yL yH d...]...: NV bit images 1 to n, each x × 8 dots across and y × 8 down, in columns.
+function defineNvImages(p, c) {
+  p.nvImages.clear();
+  let at = 0;
+  for (let n = 1; n <= c.params[0]; n++) {
+    const [xL, xH, yL, yH] = c.data.subarray(at, at + 4);
+    const x = word(xL, xH), y = word(yL, yH);
+    p.nvImages.set(n, { dots: columnDots(c.data.subarray(at + 4, at + 4 + x * y * 8), x * 8, y * 8), scaleX: 1, scaleY: 1 });
+    at += 4 + x * y * 8;
+  }
+}
+
+// FS p n m and GS / m: print a bit image kept in the printer, m 1/49 double width, 2/50 double height.
+function printStored(p, c, what, kept, mode, key = "") {
+  const image = kept.get(key === "" ? 0 : key);
+  const scaleX = mode & 1 ? 2 : 1, scaleY = mode & 2 ? 2 : 1;
+  if (image) return printDots(p, image.dots, image.scaleX * scaleX, image.scaleY * scaleY, false);
+  standIn(p, c, `${what}${key === "" ? "" : ` ${key}`}`);
+}
+
+// GS ( L fn 69/85 kc1 kc2 x y: print graphics kept by key, x and y 1 or 2 times.
+function printStoredGraphics(p, c, what, image, key, x, y) {
+  const turns = !!p.dialect.turnsGraphics;
+  if (image) return printDots(p, image.dots, image.scaleX * (x === 2 ? 2 : 1), image.scaleY * (y === 2 ? 2 : 1), turns);
+  standIn(p, c, `${what} ${key}`);
+}
+
+// An image the printer keeps and these bytes do not hold: a box in its place, and a word.
+function standIn(p, c, label) {
+  p.warn(`${c.name}: prints the ${label} kept in the printer, which the preview cannot see; a box stands in its place`, c.at);
+  const { areaWidth } = p.paper.layout;
+  p.paper.storedImage(Math.min(areaWidth, 256), 96, label);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Barcodes and 2D codes
+
+function printBarcode(p, c) {
+  const m = c.params[0];
+  let symbol;
+  try {
+    symbol = barcode(m, c.data, p.dialect.barcodeForm);
+  } catch (failure) {
+    p.warn(`GS k ${m}: not printed, as on a printer: ${failure.message}`, c.at);
+    return;
+  }
+  const { module, height, readablePosition, readableFont } = p.barcode;
+  printBarcodeBlock(p, `GS k ${m}`, c.at, symbol, {
+    module, narrowWide: narrowWideBars[module], height, readableAbove: readablePosition === 1 || readablePosition === 3,
+    readableBelow: readablePosition === 2 || readablePosition === 3,
+    readableFont: p.printer.fonts[readableFont] ?? p.printer.fonts.A,
+  });
+}
+
+// GS w n for Code 39, ITF and Codabar: the narrow and wide bars in dots (Epson's).
+const narrowWideBars = { 2: [2, 5], 3: [3, 8], 4: [4, 10], 5: [5, 13], 6: [6, 15] };
+
+// GS ( k cn fn ...: QR code (cn 49) functions 65 model, 67 module size, 69 error correction,
+// 80 store the data, 81 print it.
+function codeFunction(p, c) {
+  const [cn, fn] = c.data;
+  if (cn !== 0x31) return p.warn(`GS ( k symbol ${cn}: only QR codes (49) are shown`, c.at);
+  if (fn === 67) p.qr.module = c.data[2];
+  else if (fn === 69) p.qr.level = "LMQH"[c.data[2] - 48] ?? "L";
+  else if (fn === 80) p.qr.data = c.data.subarray(3);
+  else if (fn === 81) printQrCode(p, `${c.name} k`, c.at);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A printer language for renderReceipt (see languages/index.js): begin() makes the state of one
+// printer, with the command table its reader uses; text() takes each run of text bytes; end()
+// finishes the job.
+export const escPos = {
+  /**
+   * The state of a printer of `printer` (printer-models.js) that prints on `paper` and tells
+   * `warn(message, offset)` what it cannot show; options.doubleByte: its double-byte characters.
+   */
+  begin(paper, printer, warn, { doubleByte } = {}) {
+    const dialect = dialects[printer.dialect] ?? dialects.epson;
+    const warned = new Set();
+    const p = {
+      paper, printer, dialect, warn, table: tableOf(dialect), characters: new Characters(),
+      kanji: { printerSet: doubleByte ?? null, japanese: doubleByte === "shift_jis", on: false, codeSystem: "shift_jis" },
+      looks: new Map(), nvImages: new Map(), downloaded: new Map(), nvGraphics: new Map(), downloadGraphics: new Map(),
+      warnOnce: (c, what) => {
+        if (!warned.has(c.name)) warn(`${c.name}: ${what}`, c.at);
+        warned.add(c.name);
+      },
+    };
+    initialise(p);
+    return p;
+  },
+  text,
+  end(p) {
+    p.paper.finish();
+  },
+};

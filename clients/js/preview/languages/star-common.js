@@ -1,0 +1,237 @@
+// What StarPRNT and Star Line share, which is almost all of them: one table of commands, each
+// with its shape and what it does to the paper, and the printer's state (style, characters,
+// codes). star-prnt.js and star-line.js add the few commands of their own. Facts about the bytes
+// come from what receiptline and @point-of-sale/receipt-printer-encoder write for Star printers
+// and from Star's printers; many parameters may be sent as a number or as its ASCII digit
+// ('1' for 1), which Star printers both take.
+import { branching, counted, fixed, terminated, word } from "../parser.js";
+import { Characters } from "../characters.js";
+import { barcode } from "../symbols.js";
+import { printBarcodeBlock, printQrCode } from "../codes.js";
+import { columnDots, rasterDots } from "../dots.js";
+import { initialStyle, lookOf, setStyle } from "../style.js";
+
+// A parameter sent as a number or as its ASCII digit: '0'..'9' are 0..9, 'A'..'F' 10..15.
+export const digit = (n) => (n >= 0x41 && n <= 0x46 ? n - 0x37 : n >= 0x30 && n <= 0x39 ? n - 0x30 : n);
+const signedWord = (low, high) => (word(low, high) << 16) >> 16;
+const hex = (n) => n.toString(16).padStart(2, "0");
+
+// ESC 0 and ESC z 0: 3 mm; ESC z 1: 4 mm (at 203 dots per inch).
+const lineSpacing3mm = 24, lineSpacing4mm = 32;
+// ESC GS t n on Star's printers: 0 is the "normal" page, 2 Katakana.
+const normalPage = 0, katakanaPage = 2;
+
+/**
+ * A Star language for languages/index.js from its command table. `printer` (printer-models.js)
+ * brings Star's code page numbers and fonts; options.doubleByte: the printer's double-byte set.
+ */
+export function starLanguage(table) {
+  return {
+    begin(paper, printer, warn, { doubleByte } = {}) {
+      const p = { paper, printer, warn, table, doubleByte: doubleByte ?? null, characters: new Characters(), looks: new Map() };
+      initialise(p);
+      return p;
+    },
+    text(p, bytes, from, to) {
+      p.characters.decode(bytes, from, to, p.paper, lookOf(p));
+    },
+    end(p) {
+      p.paper.finish();
+    },
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+// The printer's state
+
+function initialise(p) {
+  p.style = initialStyle();
+  p.look = null;
+  p.qr = { level: "L", module: 3, data: null };
+  p.characters.reset();
+  // Star's normal page at first; Japanese models start in Katakana, whose half-width katakana a
+  // Shift JIS receipt sends as single bytes.
+  p.characters.selectCodePage(p.printer.codePages[p.doubleByte === "shift_jis" ? katakanaPage : normalPage]);
+  kanjiMode(p, null);
+  p.paper.resetLayout();
+  p.paper.layout.lineSpacing = lineSpacing4mm;
+}
+
+// Kanji mode: ESC $ 1 reads Shift JIS, ESC p JIS codes; off (null), a Chinese or Korean printer
+// still reads its own double-byte set, as it does at all times, and a Japanese one single bytes.
+function kanjiMode(p, system) {
+  const ownSet = p.doubleByte !== null && p.doubleByte !== "shift_jis" ? p.doubleByte : null;
+  p.characters.selectDoubleByte(system ?? ownSet);
+}
+
+function codePage(p, n, at) {
+  if (!p.characters.selectCodePage(p.printer.codePages[n])) {
+    p.warn(`ESC GS t ${n}: a code page the preview does not know; it keeps ${p.characters.codePage}`, at);
+  }
+}
+
+function internationalSet(p, n, at) {
+  if (!p.characters.selectInternational(digit(n))) p.warn(`ESC R ${n}: international characters the preview does not know`, at);
+}
+
+// ESC l n and ESC Q n: the left margin and the right edge of the print area, in characters of font A.
+function leftMargin(p, n) {
+  const { layout, width } = p.paper;
+  const right = layout.leftMargin + layout.areaWidth;
+  layout.leftMargin = Math.min(n * p.printer.fonts.A.width, width);
+  layout.areaWidth = Math.max(0, right - layout.leftMargin);
+}
+
+function rightMargin(p, n) {
+  const { layout, width } = p.paper;
+  layout.areaWidth = Math.max(0, Math.min(n * p.printer.fonts.A.width, width) - layout.leftMargin);
+}
+
+// A band of dots that takes its place in the line, as text does: the LF after it feeds the paper.
+function band(p, dots) {
+  p.paper.place({ kind: "dots", width: dots.width, height: dots.height, dots, scaleX: 1, scaleY: 1 });
+}
+
+// ESC FS p n m: prints logo n from the printer's memory, which the bytes do not hold: a box of a
+// logo's usual size stands in its place, labelled, and the preview says so.
+function printLogo(p, n, at) {
+  const label = `NV logo ${n}`;
+  p.warn(`ESC FS p: prints the ${label} kept in the printer, which the preview cannot see; a box stands in its place`, at);
+  p.paper.storedImage(Math.min(p.paper.layout.areaWidth, 256), 96, label);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Barcodes and QR codes
+
+// Barcodes of ESC b by n1, by their GS k number in symbols.js.
+const barcodeTypes = { 0: 66, 1: 65, 2: 68, 3: 67, 4: 69, 5: 70, 6: 73, 7: 72, 8: 71 };
+
+// ESC b n1 n2 n3 n4 data RS: a barcode of type n1, its text below when n2 is 2 or 4 and a feed
+// after it when n2 is 1 or 2, its module n3 and its height n4 in dots.
+function printBarcode(p, { at, params: [n1, n2, n3, n4], data }) {
+  const type = barcodeTypes[digit(n1)];
+  const mode = digit(n2);
+  if (type === undefined) return p.warn(`ESC b ${n1}: a barcode type the preview does not know`, at);
+  let symbol;
+  try {
+    // Star's Code 128 data is plain text; the printer picks the code sets.
+    symbol = barcode(type, data, "text");
+  } catch (failure) {
+    return p.warn(`ESC b ${n1}: not printed, as on a printer: ${failure.message}`, at);
+  }
+  const printed = printBarcodeBlock(p, `ESC b ${n1}`, at, symbol, {
+    module: Math.min(Math.max(digit(n3), 1), 3) + 1, narrowWide: narrowWideBars[digit(n3)], height: n4 || 1,
+    readableAbove: false, readableBelow: mode === 2 || mode === 4, readableFont: p.printer.fonts.A,
+  });
+  if (printed && (mode === 1 || mode === 2)) p.paper.printLine();
+}
+
+// n3 of ESC b: for Code 39, ITF and NW-7 the narrow and wide bars in dots; for the others a
+// module of n3 + 1 dots.
+const narrowWideBars = { 1: [2, 6], 2: [3, 9], 3: [4, 12], 4: [2, 5], 5: [3, 8], 6: [4, 10], 7: [2, 4], 8: [3, 6], 9: [4, 8] };
+
+// ESC GS y S n m: the QR code's model (0; only model 2 is drawn), error correction (1) and module size (2).
+function qrSetting(p, n, m) {
+  if (digit(n) === 1) p.qr.level = "LMQH"[digit(m)] ?? "L";
+  else if (digit(n) === 2) p.qr.module = Math.min(Math.max(digit(m), 1), 8);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const nothing = () => {};
+const unknown = (prefix) => (p, { at, params: [n] }) => {
+  p.warn(`${prefix} 0x${hex(n)}: an unknown command, skipped with its first byte`, at);
+};
+
+// The commands of both languages: [name, shape, what it does to the printer].
+export const starCommands = [
+  ["ESC @", fixed(0), (p) => initialise(p)],                                         // initialise
+  ["CAN", fixed(0), (p) => { p.paper.line = []; p.paper.x = 0; }],                   // cancel the line's data
+  ["LF", fixed(0), (p) => p.paper.printLine()],                                      // print and feed a line
+  ["CR", fixed(0), nothing],                                                         // nothing, as set at the factory
+  ["FF", fixed(0), (p) => p.paper.printLine()],                                      // form feed
+  ["HT", fixed(0), (p) => p.paper.moveTo(Math.floor(p.paper.x / 96 + 1) * 96)],      // next tab stop (every 8 cells)
+  // Styles
+  ["ESC E", fixed(0), (p) => setStyle(p, "bold", true)],                             // emphasis on
+  ["ESC F", fixed(0), (p) => setStyle(p, "bold", false)],                            // emphasis off
+  ["ESC -", fixed(1), (p, { params: [n] }) => setStyle(p, "underline", digit(n) & 1)], // underline n
+  ["ESC _", fixed(1), nothing],                                                      // upperline: not drawn
+  ["ESC 4", fixed(0), (p) => setStyle(p, "inverted", true)],                         // white on black
+  ["ESC 5", fixed(0), (p) => setStyle(p, "inverted", false)],                        // black on white
+  ["ESC i", fixed(2), (p, { params: [h, w] }) => {                                   // ESC i n1 n2: height, width − 1
+    setStyle(p, "heightScale", Math.min(digit(h), 5) + 1);
+    setStyle(p, "widthScale", Math.min(digit(w), 5) + 1);
+  }],
+  ["ESC W", fixed(1), (p, { params: [n] }) => setStyle(p, "widthScale", Math.min(digit(n), 5) + 1)],  // width
+  ["ESC h", fixed(1), (p, { params: [n] }) => setStyle(p, "heightScale", Math.min(digit(n), 5) + 1)], // height
+  ["SO", fixed(0), (p) => setStyle(p, "widthScale", 2)],                             // double width on
+  ["DC4", fixed(0), (p) => setStyle(p, "widthScale", 1)],                            // double width off
+  ["ESC RS F", fixed(1), (p, { params: [n] }) => {                                   // font
+    const font = "ABC"[digit(n)];
+    if (p.printer.fonts[font]) setStyle(p, "font", font);
+  }],
+  ["ESC SP", fixed(1), (p, { params: [n] }) => setStyle(p, "charSpacing", Math.min(digit(n), 15))], // right spacing
+  ["ESC s", fixed(2), nothing],                                                      // Kanji spacing: none drawn
+  ["ESC M", fixed(0), nothing], ["ESC P", fixed(0), nothing], ["ESC :", fixed(0), nothing], // dot-impact pitch
+  ["ESC RS a", fixed(1), nothing],                                                   // status transmission
+  ["ESC RS R", fixed(1), nothing],                                                   // Thai composition: always composed
+  ["ESC GS ETX", fixed(3), nothing],                                                 // end of document
+  ["ESC GS P", fixed(1), nothing],                                                   // print start control
+  ["ESC BEL", fixed(2), nothing],                                                    // the drawer's pulse width
+  ["ESC GS BEL", fixed(3), (p, { at }) => p.warn("ESC GS BEL: the buzzer is not shown", at)], // buzzer
+  ["ESC D", terminated(0, 0), nothing],                                              // tab stops
+  // Line spacing and feeds
+  ["ESC 0", fixed(0), (p) => { p.paper.layout.lineSpacing = lineSpacing3mm; }],      // 3 mm
+  ["ESC z", fixed(1), (p, { params: [n] }) => {                                      // 4 mm (1) or 3 mm (0)
+    p.paper.layout.lineSpacing = digit(n) === 1 ? lineSpacing4mm : lineSpacing3mm;
+  }],
+  ["ESC a", fixed(1), (p, { params: [n] }) => { for (let i = 0; i < n; i++) p.paper.printLine(); }], // feed n lines
+  ["ESC J", fixed(1), (p, { params: [n] }) => p.paper.printLine(n * 2)],             // feed n/4 mm
+  // Position, margins and alignment
+  ["ESC GS a", fixed(1), (p, { params: [n] }) => { p.paper.layout.align = Math.min(digit(n), 2); }], // alignment
+  ["ESC GS A", fixed(2), (p, { params: [l, h] }) => p.paper.moveTo(word(l, h))],     // absolute position
+  ["ESC GS R", fixed(2), (p, { params: [l, h] }) => p.paper.moveTo(p.paper.x + signedWord(l, h))], // relative
+  ["ESC l", fixed(1), (p, { params: [n] }) => leftMargin(p, n)],                     // left margin
+  ["ESC Q", fixed(1), (p, { params: [n] }) => rightMargin(p, n)],                    // right margin
+  // Characters
+  ["ESC GS t", fixed(1), (p, { at, params: [n] }) => codePage(p, n, at)],            // code page
+  ["ESC R", fixed(1), (p, { at, params: [n] }) => internationalSet(p, n, at)],       // international characters
+  ["ESC $", fixed(1), (p, { params: [n] }) => kanjiMode(p, digit(n) === 1 ? "shift_jis" : null)], // Shift JIS Kanji mode
+  ["ESC p", fixed(0), (p) => kanjiMode(p, "jis")],                                   // JIS Kanji mode on
+  ["ESC q", fixed(0), (p) => kanjiMode(p, null)],                                    // JIS Kanji mode off
+  // Codes
+  ["ESC b", terminated(4, 0x1e), printBarcode],                                      // barcode
+  ["ESC GS y S", fixed(2), (p, { params: [n, m] }) => qrSetting(p, n, m)],           // QR code settings
+  ["ESC GS y D", counted(4, ([, , low, high]) => word(low, high)), (p, { data }) => { p.qr.data = data; }], // QR data
+  ["ESC GS y P", fixed(0), (p, { at }) => printQrCode(p, "ESC GS y P", at)],       // print the QR code
+  ["ESC GS y", fixed(1), (p, { at, params: [n] }) => {                               // other QR functions
+    p.warn(`ESC GS y ${String.fromCharCode(n)}: a QR code function the preview does not know`, at);
+  }],
+  ["ESC GS x S", branching(1, ([n]) => fixed(digit(n) === 0 ? 3 : 1)), nothing],    // PDF417 settings
+  ["ESC GS x D", counted(2, ([low, high]) => word(low, high)), nothing],             // PDF417 data
+  ["ESC GS x P", fixed(0), (p, { at }) => p.warn("ESC GS x P: a PDF417 code is not drawn", at)], // print PDF417
+  // Images
+  ["ESC k", counted(2, ([low, high]) => 24 * word(low, high)), (p, { params: [low, high], data }) => {
+    band(p, rasterDots(data, 8 * word(low, high), 24));                              // a band of 24 rows
+  }],
+  ["ESC X", counted(2, ([low, high]) => 3 * word(low, high)), (p, { params: [low, high], data }) => {
+    band(p, columnDots(data, word(low, high), 24));                                  // 24-dot columns
+  }],
+  ["ESC K", counted(2, ([n]) => n), (p, { params: [n], data }) => band(p, columnDots(data, n, 8))], // 8-dot columns
+  ["ESC L", counted(2, ([low, high]) => word(low, high)), (p, { params: [low, high], data }) => {
+    band(p, columnDots(data, word(low, high), 8));                                   // 8-dot columns, fine
+  }],
+  // Cut, drawer, orientation
+  ["ESC d", fixed(1), (p, { params: [n] }) => p.paper.cut(digit(n) % 2 === 1)],      // cut: odd n partial
+  ["BEL", fixed(0), (p) => p.paper.openDrawer()],                                    // drawer 1
+  ["FS", fixed(0), (p) => p.paper.openDrawer()],                                     // drawer 1 at once
+  ["SUB", fixed(0), (p) => p.paper.openDrawer()],                                    // drawer 2
+  ["EM", fixed(0), (p) => p.paper.openDrawer()],                                     // drawer 2 at once
+  ["ESC FS p", fixed(2), (p, { at, params: [n] }) => printLogo(p, n, at)],          // ESC FS p n m: a logo kept in the printer
+  ["SI", fixed(0), (p) => { p.paper.layout.upsideDown = true; }],                    // upside-down printing
+  ["DC2", fixed(0), (p) => { p.paper.layout.upsideDown = false; }],                  // upright
+  // What no entry above takes is skipped by its first bytes and reported.
+  ["ESC GS", fixed(1), unknown("ESC GS")],
+  ["ESC RS", fixed(1), unknown("ESC RS")],
+  ["ESC", fixed(1), unknown("ESC")],
+];

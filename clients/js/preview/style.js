@@ -1,0 +1,34 @@
+// The character style of a printer and the look of its character cells, the same for every
+// printer language: a language sets the style by its commands, and text takes the look.
+
+export function initialStyle() {
+  return { font: "A", bold: false, underline: 0, inverted: false, widthScale: 1, heightScale: 1, charSpacing: 0,
+           color: 0, rotated: false };
+}
+
+/** Sets one field of the style of `p` (a language's state: { style, look, looks, printer }). */
+export function setStyle(p, name, value) {
+  if (p.style[name] === value) return;
+  p.style[name] = value;
+  p.look = null;
+}
+
+/**
+ * The look of a character cell in the style of `p`, with the printer's font sizes. One object per
+ * style, so that runs in the same style join on the paper.
+ */
+export function lookOf(p) {
+  if (p.look) return p.look;
+  const { font, bold, underline, inverted, widthScale, heightScale, charSpacing, color, rotated } = p.style;
+  const key = "ABCDE".indexOf(font) | (bold << 3) | (underline << 4) | (inverted << 6) | ((widthScale - 1) << 7) |
+    ((heightScale - 1) << 10) | (color << 13) | (rotated << 14) | (charSpacing << 15);
+  let look = p.looks.get(key);
+  if (!look) {
+    const cell = p.printer.fonts[font];
+    look = { cellWidth: cell.width, cellHeight: cell.height, spacing: charSpacing, scaleX: widthScale, scaleY: heightScale,
+             advance: (cell.width + charSpacing) * widthScale, height: cell.height * heightScale,
+             bold, underline, inverted, color, rotated };
+    p.looks.set(key, look);
+  }
+  return (p.look = look);
+}
