@@ -4,32 +4,34 @@
 
 #include <memory>
 #include <system_error>
+#include <thread>
 
 namespace bridge {
 
 namespace asio = boost::asio;
 
+class ThreadPerCall::Running {
+ public:
+  explicit Running(ThreadPerCall& threads) : threads_(threads) {}
+  ~Running() {
+    std::lock_guard lock(threads_.mutex_);
+    if (--threads_.running_ == 0) threads_.idle_.notify_all();
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  ThreadPerCall& threads_;
+};
+
 ThreadPerCall::~ThreadPerCall() { waitUntilIdle(); }
 
 void ThreadPerCall::waitUntilIdle() {
-  {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return running_.empty(); });
-  }
-  joinEnded();
-}
-
-void ThreadPerCall::joinEnded() {
-  std::vector<std::thread> ended;
-  {
-    std::lock_guard lock(mutex_);
-    ended.swap(ended_);
-  }
-  for (auto& thread : ended) thread.join();
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [&] { return running_ == 0; });
 }
 
 asio::awaitable<void> ThreadPerCall::run(const std::function<void()>& call) {
-  joinEnded();
   co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
       [this, &call](auto completion) {
         auto pending = std::make_shared<decltype(completion)>(std::move(completion));
@@ -39,26 +41,21 @@ asio::awaitable<void> ThreadPerCall::run(const std::function<void()>& call) {
           auto executor = asio::get_associated_executor(*pending);
           asio::post(executor, std::move(*pending));
         };
-        // The thread is entered under the lock, so it finds itself among the running ones.
-        bool started = false;
         {
           std::lock_guard lock(mutex_);
-          try {
-            std::thread thread([this, finish] {
-              finish();
-              std::lock_guard threadLock(mutex_);
-              auto self = running_.find(std::this_thread::get_id());
-              ended_.push_back(std::move(self->second));
-              running_.erase(self);
-              if (running_.empty()) idle_.notify_all();
-            });
-            const auto id = thread.get_id();
-            running_.emplace(id, std::move(thread));
-            started = true;
-          } catch (const std::system_error&) {
-          }
+          ++running_;
         }
-        if (!started) finish();  // no thread to be had: serve the request here rather than not at all
+        try {
+          std::thread([this, finish] {
+            // Destroyed last of the thread's thread-local objects, being the first made: whoever
+            // waits for the threads finds none of them left (a console log's time text, say).
+            thread_local const Running running(*this);
+            finish();
+          }).detach();
+        } catch (const std::system_error&) {
+          const Running running(*this);
+          finish();  // no thread to be had: serve the request here rather than not at all
+        }
       },
       asio::use_awaitable);
 }

@@ -1,7 +1,6 @@
 // Runs each call that may block (on the print spooler, say) on a thread started for it alone, so
 // that any number of them can wait at once without holding up the I/O threads and their other
-// connections. Not a pool: a thread lives for one call, and is joined once it has ended, by the
-// next call's start or by waitUntilIdle().
+// connections. Not a pool: a thread lives for one call.
 #pragma once
 
 // Boost 1.74's asio/awaitable.hpp uses std::exchange without including <utility>.
@@ -12,10 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace bridge {
 
@@ -31,17 +27,16 @@ class ThreadPerCall {
   // the call has returned.
   boost::asio::awaitable<void> run(const std::function<void()>& call);
 
-  // Waits until no call is running and every thread has ended.
+  // Waits until every thread has ended, its thread-local objects destroyed.
   void waitUntilIdle();
 
  private:
-  // Joins the threads whose calls have returned.
-  void joinEnded();
+  // Counts its thread as running until the thread's other thread-local objects are gone.
+  class Running;
 
   std::mutex mutex_;
   std::condition_variable idle_;
-  std::map<std::thread::id, std::thread> running_;
-  std::vector<std::thread> ended_;  // their calls have returned; the threads end at once
+  size_t running_ = 0;
 };
 
 }  // namespace bridge
