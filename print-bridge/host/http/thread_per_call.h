@@ -18,7 +18,7 @@ namespace bridge {
 class ThreadPerCall {
  public:
   ThreadPerCall() = default;
-  // Waits until every thread has ended.
+  // Waits until every call has returned.
   ~ThreadPerCall();
   ThreadPerCall(const ThreadPerCall&) = delete;
   ThreadPerCall& operator=(const ThreadPerCall&) = delete;
@@ -27,13 +27,10 @@ class ThreadPerCall {
   // the call has returned.
   boost::asio::awaitable<void> run(const std::function<void()>& call);
 
-  // Waits until every thread has ended, its thread-local objects destroyed.
+  // Waits until no call is running.
   void waitUntilIdle();
 
  private:
-  // Counts its thread as running until the thread's other thread-local objects are gone.
-  class Running;
-
   std::mutex mutex_;
   std::condition_variable idle_;
   size_t running_ = 0;

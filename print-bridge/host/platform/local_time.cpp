@@ -70,9 +70,10 @@ std::string_view PerSecondText::now() {
   const std::time_t second = std::time(nullptr);
   if (second != second_) {
     second_ = second;
-    text_ = make_(second);
+    const std::string text = make_(second);
+    size_ = text.copy(text_.data(), text_.size());
   }
-  return text_;
+  return {text_.data(), size_};
 }
 
 }  // namespace bridge
