@@ -17,7 +17,7 @@ wine_prefix=$root/build/wine-prefix
 # The Windows build: a static print-bridge.exe, cross-compiled with mingw-w64, its MSI and its
 # unit tests (asked for by name: `make windows` leaves them off in the same folder).
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DBRIDGE_BUILD_TESTS=ON \
-  -DBRIDGE_WINE_PREFIX="$wine_prefix"
+  -DBRIDGE_WINE_PREFIX="$root/build/windows/wine-prefix"
 cmake --build build/windows -j2
 
 # The program as `make run` builds it, for the tests that measure its memory, and its Debian
@@ -32,5 +32,15 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIDGE_SANITIZE=ON 
 cmake --build build/test -j2
 
 # Every test has a time limit of its own; --timeout is the limit of a test added without one.
-ctest --test-dir build/windows --output-on-failure --timeout 900
-ctest --test-dir build/test --output-on-failure -j2 --timeout 900
+# The Windows build's unit tests run under Wine beside the Linux tests, whose end-to-end tests
+# spend most of their time waiting on the network and the spooler; they have a Wine prefix of
+# their own. Their output follows the Linux tests'.
+windows_log=$root/build/windows/unit-tests.log
+ctest --test-dir build/windows --output-on-failure --timeout 900 > "$windows_log" 2>&1 &
+windows_tests=$!
+linux_status=0
+ctest --test-dir build/test --output-on-failure -j2 --timeout 900 || linux_status=$?
+windows_status=0
+wait $windows_tests || windows_status=$?
+cat "$windows_log"
+[ $linux_status -eq 0 ] && [ $windows_status -eq 0 ]
