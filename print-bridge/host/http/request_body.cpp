@@ -31,8 +31,8 @@ void RequestBody::append(std::string_view bytes) {
   const size_t needed = size_ + bytes.size();
   if (needed > capacity_) throw std::bad_alloc();  // the parser keeps within the room it asked for
   if (needed > committed()) {
-    const size_t committed = memory_.committed();
-    const size_t ahead = std::max(needed, committed + std::min(committed, kLargestStep));
+    const size_t held = memory_.committed();
+    const size_t ahead = std::max(needed, held + std::min(held, kLargestStep));
     if (!memory_.commit(ahead)) throw std::bad_alloc();
   }
   std::memcpy(data() + size_, bytes.data(), bytes.size());
