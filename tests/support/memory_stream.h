@@ -89,8 +89,6 @@ class MemoryStream {
 
   const std::string& output() const { return state_->output; }
   bool closed() const { return state_->closed; }
-  // How much of the input the server has read.
-  size_t consumed() const { return state_->read; }
 
  private:
   struct State {

@@ -27,7 +27,6 @@ class ReservedMemory {
   void release();
 
   char* data() const { return base_; }
-  size_t reserved() const { return reserved_; }
   size_t committed() const { return committed_; }
 
  private:
