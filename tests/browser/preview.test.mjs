@@ -4,16 +4,13 @@
 // picture, the preview beside receiptline's SVG, in $SCREENSHOT_DIR/preview/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { renderReceipt } from "../../clients/js/preview/index.js";
-import { openReceiptPage } from "./receipt_page.mjs";
+import { openReceiptPage, picturesFolder, preview } from "./receipt_page.mjs";
 import {
   encoderPicture, encoderReceipts, receiptlineDocuments, receiptlineEscPos, receiptlineSvg, testPicture,
 } from "./sample_receipts.mjs";
 
-const pictures = join(process.env.SCREENSHOT_DIR ?? "../../build/screenshots", "preview");
-mkdirSync(pictures, { recursive: true });
+const pictures = picturesFolder("preview");
 let page;
 
 before(async () => {
@@ -21,11 +18,6 @@ before(async () => {
 });
 after(() => page?.close());
 
-function preview(bytes) {
-  const warnings = [];
-  const svg = renderReceipt(bytes, { onWarning: (message, offset) => warnings.push(`${offset}: ${message}`) });
-  return { svg, warnings };
-}
 
 const show = (...svgs) => page.show(...svgs);
 const linesOf = (index) => page.linesOf(index);

@@ -8,16 +8,13 @@
 // Pictures of each case, the preview beside receiptline's SVG, go to $SCREENSHOT_DIR/preview-languages/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
-import { openReceiptPage } from "./receipt_page.mjs";
+import { openReceiptPage, picturesFolder } from "./receipt_page.mjs";
 import { compareReceipt } from "./preview_agreement.mjs";
 import { acceptanceCases, commandSets, encoderModelReceipts, receiptlineCases } from "./script_documents.mjs";
 import { encoderReceipts, receiptlineDocuments, receiptlineEscPos } from "./sample_receipts.mjs";
 import { detectLanguage } from "../../clients/js/preview/languages/detect.js";
 
-const pictures = join(process.env.SCREENSHOT_DIR ?? "../../build/screenshots", "preview-languages");
-mkdirSync(pictures, { recursive: true });
+const pictures = picturesFolder("preview-languages");
 let page;
 
 before(async () => {

@@ -4,16 +4,14 @@
 // library writes wrong. Pictures of each go to $SCREENSHOT_DIR/preview-libraries/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { renderReceipt } from "../../clients/js/preview/index.js";
 import { dotsOnPaper, elementsOf, printed } from "../../clients/js/test/paper-reading.js";
-import { openReceiptPage } from "./receipt_page.mjs";
+import { openReceiptPage, picturesFolder } from "./receipt_page.mjs";
 import { zxingRead } from "./decoders.mjs";
 import { libraryReceipts } from "./library_receipts.mjs";
 
-const pictures = join(process.env.SCREENSHOT_DIR ?? "../../build/screenshots", "preview-libraries");
-mkdirSync(pictures, { recursive: true });
+const pictures = picturesFolder("preview-libraries");
 let page;
 
 before(async () => {

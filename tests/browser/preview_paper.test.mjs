@@ -3,18 +3,15 @@
 // Pictures of each receipt go to $SCREENSHOT_DIR/preview-paper/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { renderReceipt } from "../../clients/js/preview/index.js";
 import { qrDots } from "../../clients/js/preview/symbols.js";
 import { isDot } from "../../clients/js/preview/dots.js";
-import { openReceiptPage } from "./receipt_page.mjs";
+import { openReceiptPage, picturesFolder, preview } from "./receipt_page.mjs";
 import { testPicture } from "./sample_receipts.mjs";
 import { pageModeReceipt } from "../../clients/js/test/page-mode-receipt.js";
 
 const ESC = 0x1b;
-const pictures = join(process.env.SCREENSHOT_DIR ?? "../../build/screenshots", "preview-paper");
-mkdirSync(pictures, { recursive: true });
+const pictures = picturesFolder("preview-paper");
 let page;
 
 before(async () => {
@@ -22,11 +19,6 @@ before(async () => {
 });
 after(() => page?.close());
 
-function preview(bytes, options = {}) {
-  const warnings = [];
-  const svg = renderReceipt(bytes, { ...options, onWarning: (message, offset) => warnings.push(`${offset}: ${message}`) });
-  return { svg, warnings };
-}
 
 // Rows of dots as ESC * m bands of `tall` (8 or 24) dots, each followed by `after`.
 function escStarBands(rows, m, after) {

@@ -4,15 +4,12 @@
 // zbarimg reads from the preview. Pictures go to $SCREENSHOT_DIR/preview-star-graphic/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { renderReceipt } from "../../clients/js/preview/index.js";
-import { openReceiptPage } from "./receipt_page.mjs";
+import { openReceiptPage, picturesFolder, preview as previewOf } from "./receipt_page.mjs";
 import { receiptlineDocuments, receiptlineSvg } from "./sample_receipts.mjs";
 import { receiptlineSvgOf, starGraphicBytes, starGraphicDocuments } from "./star_graphic_documents.mjs";
 
-const pictures = join(process.env.SCREENSHOT_DIR ?? "../../build/screenshots", "preview-star-graphic");
-mkdirSync(pictures, { recursive: true });
+const pictures = picturesFolder("preview-star-graphic");
 let page;
 
 before(async () => {
@@ -20,11 +17,7 @@ before(async () => {
 });
 after(() => page?.close());
 
-function preview(bytes) {
-  const warnings = [];
-  const svg = renderReceipt(bytes, { printerModel: "stargraphic", onWarning: (message, offset) => warnings.push(`${offset}: ${message}`) });
-  return { svg, warnings };
-}
+const preview = (bytes) => previewOf(bytes, { printerModel: "stargraphic" });
 
 test("receiptline's stargraphic receipts print every dot where receiptline's SVG shows it", async () => {
   for (const { name, document } of starGraphicDocuments) {

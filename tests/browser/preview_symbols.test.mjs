@@ -5,15 +5,12 @@
 // EAN). Pictures of each go to $SCREENSHOT_DIR/preview-symbols/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { renderReceipt } from "../../clients/js/preview/index.js";
-import { openReceiptPage } from "./receipt_page.mjs";
+import { openReceiptPage, picturesFolder, preview } from "./receipt_page.mjs";
 import { zxingRead } from "./decoders.mjs";
 import { escPosSymbolReceipts, starSymbolReceipts } from "./symbol_receipts.mjs";
 
-const pictures = join(process.env.SCREENSHOT_DIR ?? "../../build/screenshots", "preview-symbols");
-mkdirSync(pictures, { recursive: true });
+const pictures = picturesFolder("preview-symbols");
 let page;
 
 before(async () => {
@@ -29,8 +26,8 @@ const matches = (read, expected) => read.length === expected.length &&
 
 async function readBack(receipts) {
   for (const { name, language, bytes, scanned } of receipts) {
-    const warnings = [];
-    await page.show(renderReceipt(bytes, { language, onWarning: (message, offset) => warnings.push(`${offset}: ${message}`) }));
+    const { svg, warnings } = preview(bytes, { language });
+    await page.show(svg);
     const file = join(pictures, `${name}.png`);
     const zbar = await page.scanned(file);
     const expected = [...scanned].sort();

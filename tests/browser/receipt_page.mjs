@@ -2,8 +2,25 @@
 // read them as a person would: the words on each line, the codes zbarimg finds in a screenshot,
 // and the dots of a picture.
 import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { PNG } from "pngjs";
+import { renderReceipt } from "../../clients/js/preview/index.js";
+
+// The folder of one test file's pictures, $SCREENSHOT_DIR/<name>, made if it is missing.
+export function picturesFolder(name) {
+  const folder = join(process.env.SCREENSHOT_DIR ?? "../../build/screenshots", name);
+  mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
+// The preview of `bytes` and its warnings, each as "offset: message".
+export function preview(bytes, options = {}) {
+  const warnings = [];
+  const svg = renderReceipt(bytes, { ...options, onWarning: (message, offset) => warnings.push(`${offset}: ${message}`) });
+  return { svg, warnings };
+}
 
 export async function openReceiptPage() {
   const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu"] });
